@@ -1,0 +1,56 @@
+# One place for the language level and the warning set of every target.
+option(ZQ_WERROR "Treat warnings as errors" OFF)
+
+function(zq_apply_settings target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                                           -ffp-contract=off -fno-fast-math)
+  if(ZQ_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A library made of every .cpp in the calling directory except the tests
+# (*_test.cpp) and program entry points (*_main.cpp).
+function(zq_directory_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_(test|main)\\.cpp$")
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zq_apply_settings(${name})
+endfunction()
+
+# One test executable per directory, made of its *_test.cpp files.
+function(zq_directory_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  zq_apply_settings(${name})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "ZQ_BUILD_DIR=${PROJECT_BINARY_DIR}"
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A deliverable under its DOS name (GLRA1, REVLOAD, ...): the executable is
+# named as DOS would find it on the program drive.
+function(zq_program dosName)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${dosName} ${ARG_SOURCES})
+  target_link_libraries(${dosName} PRIVATE ${ARG_DEPS})
+  set_target_properties(${dosName} PROPERTIES OUTPUT_NAME ${dosName}.EXE
+                        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/programs)
+  zq_apply_settings(${dosName})
+endfunction()
