@@ -47,6 +47,10 @@ void ApplyComponents(std::vector<std::string>& parts, std::string_view rest) {
     std::size_t next = rest.find_first_of("\\/", pos);
     if (next == std::string_view::npos) next = rest.size();
     std::string part = TrimBlanks(rest.substr(pos, next - pos));
+    // "QWH." is the name QWH with an empty extension, as DOS takes it.
+    if (part != "." && part != "..") {
+      while (!part.empty() && part.back() == '.') part.pop_back();
+    }
     if (part.empty() || part == ".") {
       // nothing
     } else if (part == "..") {

@@ -1,0 +1,22 @@
+// Today's date. Tests and unattended runs fix it with ZQ_TODAY=YYYY-MM-DD.
+#pragma once
+
+#include <string>
+
+namespace zq::platform {
+
+struct CalendarDate {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  bool operator==(const CalendarDate&) const = default;
+};
+
+// The local date, or ZQ_TODAY when it holds a valid date.
+CalendarDate Today();
+// "MM-DD-YYYY", as DATE$ gives it.
+std::string DateText(const CalendarDate& date);
+// Parses "YYYY-MM-DD"; false for anything else or an impossible date.
+bool ParseIsoDate(const std::string& text, CalendarDate& date);
+
+}  // namespace zq::platform

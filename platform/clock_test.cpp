@@ -1,0 +1,23 @@
+#include "platform/clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/environment.hpp"
+
+namespace zq::platform {
+namespace {
+
+TEST(ClockTest, TodayIsFixedThroughTheEnvironment) {
+  SetEnvironment("ZQ_TODAY", "1994-01-31");
+  EXPECT_EQ(Today(), (CalendarDate{1994, 1, 31}));
+  EXPECT_EQ(DateText(Today()), "01-31-1994");
+  // Anything but a valid date falls back to the real clock.
+  for (const char* bad : {"1994-02-30", "94-01-31", "1994/01/31", "1994-1-31x"}) {
+    SetEnvironment("ZQ_TODAY", bad);
+    EXPECT_GE(Today().year, 2000) << bad;
+  }
+  UnsetEnvironment("ZQ_TODAY");
+}
+
+}  // namespace
+}  // namespace zq::platform
