@@ -1,0 +1,131 @@
+#include "formats/multiplier_index.hpp"
+
+namespace zq::formats {
+namespace {
+
+static_assert(2 + 2 + 2 + 2 + 2 + 22 == MultiplierIndexHeader::kRecordSize);
+static_assert(2 + StateFirstRecordTable::kPartSize == StateFirstRecordTable::kRecordSize);
+static_assert(2 + 6 + MultiplierIndexEntry::kFileNameWidth + 2 + 10 ==
+              MultiplierIndexEntry::kRecordSize);
+// Every state of the table fits in what a reader takes.
+static_assert(kMultiplierStateTable.size() * 2 <= StateFirstRecordTable::kReadTableSize);
+
+}  // namespace
+
+int MultiplierStateIndex(std::string_view stateCode) {
+  for (std::size_t i = 0; i < kMultiplierStateTable.size(); ++i) {
+    if (kMultiplierStateTable[i].code == stateCode) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+MultiplierIndexHeader MultiplierIndexHeader::Decode(Bytes record) {
+  CheckRecordLength(record, kRecordSize, "multiplier index header");
+  MultiplierIndexHeader h;
+  FieldReader in(record);
+  h.marker = in.Text(2);
+  h.sortedMark = in.Int16();
+  h.one = in.Int16();
+  h.lastRecord = in.Int16();
+  h.zero = in.Int16();
+  in.Raw(h.carried);
+  return h;
+}
+
+std::array<std::uint8_t, MultiplierIndexHeader::kRecordSize> MultiplierIndexHeader::Encode() const {
+  std::array<std::uint8_t, kRecordSize> record{};
+  FieldWriter out(record.data());
+  out.Text(marker, 2);
+  out.Int16(sortedMark);
+  out.Int16(one);
+  out.Int16(lastRecord);
+  out.Int16(zero);
+  out.Raw(carried);
+  return record;
+}
+
+void MultiplierIndexHeader::MarkUnsorted() {
+  constexpr std::int16_t kTwoBlanks = 0x2020;
+  sortedMark = kTwoBlanks;
+  one = kTwoBlanks;
+  lastRecord = kTwoBlanks;
+}
+
+StateFirstRecordTable::StateFirstRecordTable() { markers.fill("  "); }
+
+void StateFirstRecordTable::DecodePart(int part, Bytes record) {
+  CheckSubscript(part, 1, kPartCount, "state first-record table");
+  CheckRecordLength(record, kRecordSize, "multiplier index state table");
+  FieldReader in(record);
+  markers[part - 1] = in.Text(2);
+  for (std::size_t i = 0; i < kPartSize; ++i) {
+    table[static_cast<std::size_t>(part - 1) * kPartSize + i] = in.Byte();
+  }
+}
+
+std::array<std::uint8_t, StateFirstRecordTable::kRecordSize> StateFirstRecordTable::EncodePart(
+    int part) const {
+  CheckSubscript(part, 1, kPartCount, "state first-record table");
+  std::array<std::uint8_t, kRecordSize> record{};
+  FieldWriter out(record.data());
+  out.Text(markers[part - 1], 2);
+  for (std::size_t i = 0; i < kPartSize; ++i) {
+    out.Byte(table[static_cast<std::size_t>(part - 1) * kPartSize + i]);
+  }
+  return record;
+}
+
+std::int16_t StateFirstRecordTable::FirstRecord(int stateIndex) const {
+  CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
+  const std::size_t offset = static_cast<std::size_t>(stateIndex) * 2;
+  if (offset + 2 > kReadTableSize) return 0;
+  // A part is taken only behind its two blanks; the table starts as zeros.
+  const auto taken = [&](std::size_t byte) -> std::uint8_t {
+    return markers[static_cast<long long>(byte / kPartSize)] == "  " ? table[byte] : 0;
+  };
+  const std::uint8_t bytes[2] = {taken(offset), taken(offset + 1)};
+  return DecodeInt16(bytes);
+}
+
+std::int16_t StateFirstRecordTable::FirstRecordOf(std::string_view stateCode) const {
+  const int index = MultiplierStateIndex(stateCode);
+  return index < 0 ? 0 : FirstRecord(index);
+}
+
+void StateFirstRecordTable::SetFirstRecord(int stateIndex, std::int16_t recordNumber) {
+  CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
+  EncodeInt16(table.data() + static_cast<std::size_t>(stateIndex) * 2, recordNumber);
+}
+
+MultiplierIndexEntry MultiplierIndexEntry::Decode(Bytes record) {
+  CheckRecordLength(record, kRecordSize, "multiplier index entry");
+  MultiplierIndexEntry e;
+  FieldReader in(record);
+  e.stateCode = in.Text(2);
+  e.effectiveDate = in.Text(6);
+  e.fileName = in.Text(kFileNameWidth);
+  e.zero = in.Int16();
+  in.Raw(e.carried);
+  return e;
+}
+
+std::array<std::uint8_t, MultiplierIndexEntry::kRecordSize> MultiplierIndexEntry::Encode() const {
+  std::array<std::uint8_t, kRecordSize> record{};
+  FieldWriter out(record.data());
+  out.Text(stateCode, 2);
+  out.Text(effectiveDate, 6);
+  out.Text(fileName, kFileNameWidth);
+  out.Int16(zero);
+  out.Raw(carried);
+  return record;
+}
+
+bool MultiplierIndexEntry::IsLive() const {
+  if (stateCode.size() < 2) return false;
+  for (char c : stateCode.substr(0, 2)) {
+    if (c == ' ' || c == '\0') return false;
+  }
+  return true;
+}
+
+}  // namespace zq::formats

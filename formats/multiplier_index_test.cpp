@@ -1,0 +1,109 @@
+#include "formats/multiplier_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include "formats/format_test_util.hpp"
+
+namespace zq::formats {
+namespace {
+
+using testing::At;
+using testing::ExpectDosError;
+using testing::PatternRecord;
+using testing::ToVector;
+namespace dos_error = platform::dos_error;
+
+TEST(MultiplierIndexTest, RoundTripsKeepEveryByte) {
+  const auto bytes = PatternRecord(32);
+  EXPECT_EQ(ToVector(MultiplierIndexHeader::Decode(bytes).Encode()), bytes);
+  EXPECT_EQ(ToVector(MultiplierIndexEntry::Decode(bytes).Encode()), bytes);
+  StateFirstRecordTable table;
+  for (int part = 1; part <= 4; ++part) {
+    const auto record = PatternRecord(32, static_cast<std::uint8_t>(part * 50));
+    table.DecodePart(part, record);
+    EXPECT_EQ(ToVector(table.EncodePart(part)), record) << part;
+  }
+}
+
+TEST(MultiplierIndexTest, HeaderAsTheSortWritesIt) {
+  MultiplierIndexHeader h;
+  h.lastRecord = 6;
+  const auto b = ToVector(h.Encode());
+  const std::vector<std::uint8_t> expected = {' ', ' ', 0xFF, 0xFF, 1, 0, 6, 0, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(b.begin(), b.begin() + 10), expected);
+  EXPECT_EQ(At(b, 10, 22), std::string(22, ' '));
+  EXPECT_TRUE(MultiplierIndexHeader::Decode(b).IsSorted());
+
+  h.MarkUnsorted();
+  const auto u = ToVector(h.Encode());
+  EXPECT_EQ(At(u, 0, 8), std::string(8, ' '));  // bytes 3-8 blanked
+  EXPECT_FALSE(MultiplierIndexHeader::Decode(u).IsSorted());
+  // A new index: five zero records, so unsorted.
+  EXPECT_FALSE(MultiplierIndexHeader::Decode(std::vector<std::uint8_t>(32, 0)).IsSorted());
+}
+
+TEST(MultiplierIndexTest, StateTableAsReadersSeeIt) {
+  StateFirstRecordTable t;
+  const int ny = MultiplierStateIndex("NY");
+  ASSERT_EQ(ny, 32);
+  t.SetFirstRecord(ny, 300);  // beyond 255: read as a full 16-bit number
+  t.SetFirstRecord(0, 6);
+  EXPECT_EQ(t.FirstRecordOf("NY"), 300);
+  EXPECT_EQ(t.FirstRecordOf("AL"), 6);
+  EXPECT_EQ(t.FirstRecordOf("XX"), 0);
+  // NY lies at table bytes 64-65: part 3 (record 4), bytes 4-5 of its table.
+  const auto part3 = ToVector(t.EncodePart(3));
+  EXPECT_EQ(At(part3, 0, 2), "  ");
+  EXPECT_EQ(part3[2 + 4], 300 & 0xFF);
+  EXPECT_EQ(part3[2 + 5], 300 >> 8);
+
+  // A part without its two blanks is not taken.
+  auto damaged = part3;
+  damaged[0] = 0;
+  t.DecodePart(3, damaged);
+  EXPECT_EQ(t.FirstRecordOf("NY"), 0);
+  EXPECT_EQ(t.FirstRecordOf("AL"), 6);
+  // Past the 108 bytes a reader takes.
+  t.SetFirstRecord(54, 9);
+  EXPECT_EQ(t.FirstRecord(54), 0);
+}
+
+TEST(MultiplierIndexTest, Entry) {
+  MultiplierIndexEntry e;
+  e.stateCode = "NY";
+  e.effectiveDate = "010194";
+  e.fileName = "NY010194.LO1";
+  const auto b = ToVector(e.Encode());
+  EXPECT_EQ(At(b, 0, 20), "NY010194NY010194.LO1");
+  EXPECT_EQ(b[20], 0);
+  EXPECT_EQ(b[21], 0);
+  EXPECT_EQ(At(b, 22, 10), std::string(10, ' '));
+  EXPECT_TRUE(MultiplierIndexEntry::Decode(b).IsLive());
+  e.stateCode = "  ";
+  EXPECT_FALSE(MultiplierIndexEntry::Decode(e.Encode()).IsLive());
+  EXPECT_FALSE(MultiplierIndexEntry::Decode(std::vector<std::uint8_t>(32, 0)).IsLive());
+}
+
+TEST(MultiplierIndexTest, StateTableData) {
+  EXPECT_EQ(kMultiplierStateTable[8].name, "Dist of Columbia");
+  EXPECT_EQ(kMultiplierStateTable[52].code, "CW");
+  EXPECT_EQ(MultiplierStateIndex("WY"), 51);
+}
+
+TEST(MultiplierIndexTest, DamagedInputAndBadSubscripts) {
+  for (std::size_t length : testing::WrongLengths(32)) {
+    const std::vector<std::uint8_t> bad(length, ' ');
+    ExpectDosError(dos_error::kInputPastEnd, [&] { MultiplierIndexHeader::Decode(bad); });
+    ExpectDosError(dos_error::kInputPastEnd, [&] { MultiplierIndexEntry::Decode(bad); });
+    StateFirstRecordTable t;
+    ExpectDosError(dos_error::kInputPastEnd, [&] { t.DecodePart(1, bad); });
+  }
+  StateFirstRecordTable t;
+  ExpectDosError(dos_error::kSubscriptOutOfRange,
+                 [&] { t.DecodePart(5, std::vector<std::uint8_t>(32, ' ')); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange, [&] { (void)t.FirstRecord(60); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange, [&] { (void)t.EncodePart(0); });
+}
+
+}  // namespace
+}  // namespace zq::formats

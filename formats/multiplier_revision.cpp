@@ -1,0 +1,112 @@
+#include "formats/multiplier_revision.hpp"
+
+namespace zq::formats {
+namespace {
+
+using H = MultiplierRevisionHeader;
+static_assert(2 + 2 + 2 + 2 + 4 + H::kLineTableEntries * 2 + 60 + 9 + 2 +
+                  H::kLineTableEntries * H::kLineDateWidth + 8 + 2 + H::kMinimumPremiumCount * 2 +
+                  2 + 39 ==
+              H::kRecordSize);
+static_assert(2 + 3 + 2 + 2 + 2 + 4 + (TerritoryFactorRecord::kCellCount + 1) * 4 + 2 + 2 + 1 ==
+              TerritoryFactorRecord::kRecordSize);
+// The General Liability word of the header sits at bytes 27-28 (1-based).
+static_assert(12 + 2 * kGeneralLiabilityLineCode == 26);
+
+}  // namespace
+
+MultiplierRevisionHeader MultiplierRevisionHeader::Decode(Bytes record) {
+  CheckRecordLength(record, kRecordSize, "multiplier revision header");
+  MultiplierRevisionHeader h;
+  FieldReader in(record);
+  h.stateCode = in.Text(2);
+  h.sortedMark = in.Int16();
+  h.one = in.Int16();
+  h.lastRecord = in.Int16();
+  in.Raw(h.carriedAfterLast);
+  for (auto& entry : h.lineFirstRecordTable) entry = in.Int16();
+  h.companyName = in.Text(60);
+  h.naicCodes = in.Text(9);
+  h.companyNumber = in.Int16();
+  h.lineEffectiveDates = in.Text(kLineTableEntries * kLineDateWidth);
+  h.effectiveDate = in.Text(8);
+  h.allowDisplayFlag = in.Int16();
+  for (auto& premium : h.minimumPremiums) premium = in.Int16();
+  h.zero = in.Int16();
+  in.Raw(h.carriedTail);
+  return h;
+}
+
+std::array<std::uint8_t, MultiplierRevisionHeader::kRecordSize> MultiplierRevisionHeader::Encode()
+    const {
+  std::array<std::uint8_t, kRecordSize> record{};
+  FieldWriter out(record.data());
+  out.Text(stateCode, 2);
+  out.Int16(sortedMark);
+  out.Int16(one);
+  out.Int16(lastRecord);
+  out.Raw(carriedAfterLast);
+  for (auto entry : lineFirstRecordTable) out.Int16(entry);
+  out.Text(companyName, 60);
+  out.Text(naicCodes, 9);
+  out.Int16(companyNumber);
+  out.Text(lineEffectiveDates, kLineTableEntries * kLineDateWidth);
+  out.Text(effectiveDate, 8);
+  out.Int16(allowDisplayFlag);
+  for (auto premium : minimumPremiums) out.Int16(premium);
+  out.Int16(zero);
+  out.Raw(carriedTail);
+  return record;
+}
+
+std::string MultiplierRevisionHeader::LineEffectiveDate(int lineCode) const {
+  CheckSubscript(lineCode, 0, kLineTableEntries - 1, "lineEffectiveDates");
+  std::string dates = lineEffectiveDates;
+  dates.resize(kLineTableEntries * kLineDateWidth, ' ');
+  return dates.substr(static_cast<std::size_t>(lineCode) * kLineDateWidth, kLineDateWidth);
+}
+
+TerritoryFactorRecord TerritoryFactorRecord::Decode(Bytes record) {
+  CheckRecordLength(record, kRecordSize, "territory factor");
+  TerritoryFactorRecord t;
+  FieldReader in(record);
+  t.lineCode = in.Int16();
+  t.territory = in.Text(3);
+  t.fleetCode = in.Int16();
+  t.zero1 = in.Int16();
+  t.zero2 = in.Int16();
+  in.Raw(t.carriedBlanks);
+  for (auto& f : t.factors) f = in.Real();
+  t.one = in.Int16();
+  t.zero3 = in.Int16();
+  t.carriedLast = in.Byte();
+  return t;
+}
+
+std::array<std::uint8_t, TerritoryFactorRecord::kRecordSize> TerritoryFactorRecord::Encode() const {
+  std::array<std::uint8_t, kRecordSize> record{};
+  FieldWriter out(record.data());
+  out.Int16(lineCode);
+  out.Text(territory, 3);
+  out.Int16(fleetCode);
+  out.Int16(zero1);
+  out.Int16(zero2);
+  out.Raw(carriedBlanks);
+  for (auto f : factors) out.Real(f);
+  out.Int16(one);
+  out.Int16(zero3);
+  out.Byte(carriedLast);
+  return record;
+}
+
+float TerritoryFactorRecord::Cell(int n) const {
+  CheckSubscript(n, 1, kCellCount, "factor cells");
+  return factors[n - 1];
+}
+
+void TerritoryFactorRecord::SetCell(int n, float value) {
+  CheckSubscript(n, 1, kCellCount, "factor cells");
+  factors[n - 1] = value;
+}
+
+}  // namespace zq::formats

@@ -1,0 +1,116 @@
+// A multiplier revision file LOSSCOST\<state><MMDDYY>.L<user><company>: a
+// random-access file of 384-byte records, the header in record 1 and one
+// territory record per territory and line behind it. Offsets from 0, int16
+// little-endian signed, reals IEEE single, texts blank-padded; these
+// positions are the installed offices' files and must not change.
+//
+// MultiplierRevisionHeader (record 1):
+//   offset width  field
+//        0     2  stateCode (the header is recognised by it)
+//        2     2  sortedMark: int16 -1 after a sort, 0 at creation; blanks over
+//                 offsets 2-4 once territories were added
+//        4     2  int16 1
+//        6     2  lastRecord, int16
+//        8     4  blanks (carried)
+//       12    24  lineFirstRecordTable: int16 at 12 + 2L, the first territory
+//                 record of line code L (1..10; 0 none); entries 0 and 11 carried
+//       36    60  companyName
+//       96     9  naicCodes: 5-character NAIC code and 4-character second code
+//      105     2  companyNumber, int16 1..6
+//      107    96  lineEffectiveDates: MM/DD/YY of line L at 107 + 8L
+//      203     8  effectiveDate MM/DD/YY
+//      211     2  allowDisplayFlag, int16 1 Yes 2 No
+//      213   130  minimumPremiums: 65 x int16
+//      343     2  int16 0 (carried)
+//      345    39  blanks (carried)
+//
+// TerritoryFactorRecord (records 2 onward):
+//   offset width  field
+//        0     2  lineCode, int16 (7 General Liability)
+//        2     3  territory, three digits ("000" entire state)
+//        5     2  fleetCode, int16 (line 8: 1 fleet, 2 non-fleet; else 0)
+//        7     2  int16 0 (carried)
+//        9     2  int16 0 (carried)
+//       11     4  blanks (carried)
+//       15   364  91 reals: cells 1..90 of the factor grid, then one written 1.0
+//      379     2  int16 1 (carried)
+//      381     2  int16 0 (carried)
+//      383     1  blank (carried)
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "formats/coding.hpp"
+#include "formats/record_fields.hpp"
+
+namespace zq::formats {
+
+inline constexpr std::int16_t kGeneralLiabilityLineCode = 7;
+
+struct MultiplierRevisionHeader {
+  static constexpr std::size_t kRecordSize = 384;
+  static constexpr std::size_t kLineTableEntries = 12;
+  static constexpr std::size_t kLineDateWidth = 8;
+  static constexpr std::size_t kMinimumPremiumCount = 65;
+  static constexpr std::int16_t kSortedMark = -1;
+
+  std::string stateCode;
+  std::int16_t sortedMark = 0;
+  std::int16_t one = 1;
+  std::int16_t lastRecord = 1;
+  std::array<std::uint8_t, 4> carriedAfterLast = BlankBytes<4>();
+  CheckedArray<std::int16_t, kLineTableEntries> lineFirstRecordTable;
+  std::string companyName;  // 60 characters
+  std::string naicCodes;    // 9 characters
+  std::int16_t companyNumber = 1;
+  std::string lineEffectiveDates;  // 96 characters as stored
+  std::string effectiveDate;       // MM/DD/YY
+  std::int16_t allowDisplayFlag = 1;
+  CheckedArray<std::int16_t, kMinimumPremiumCount> minimumPremiums;
+  std::int16_t zero = 0;
+  std::array<std::uint8_t, 39> carriedTail = BlankBytes<39>();
+
+  // DosError 62 unless the record is exactly kRecordSize bytes.
+  static MultiplierRevisionHeader Decode(Bytes record);
+  std::array<std::uint8_t, kRecordSize> Encode() const;
+
+  // The first territory record of line code L (0..11, as the table holds
+  // them); 0 means the line has no territories.
+  std::int16_t LineFirstRecord(int lineCode) const { return lineFirstRecordTable[lineCode]; }
+  // The 8-character date field of line code L (0..11).
+  std::string LineEffectiveDate(int lineCode) const;
+  bool IsSorted() const { return sortedMark == kSortedMark; }
+
+  friend bool operator==(const MultiplierRevisionHeader&,
+                         const MultiplierRevisionHeader&) = default;
+};
+
+struct TerritoryFactorRecord {
+  static constexpr std::size_t kRecordSize = 384;
+  static constexpr std::size_t kCellCount = 90;
+
+  std::int16_t lineCode = 0;
+  std::string territory;  // 3 digits
+  std::int16_t fleetCode = 0;
+  std::int16_t zero1 = 0;
+  std::int16_t zero2 = 0;
+  std::array<std::uint8_t, 4> carriedBlanks = BlankBytes<4>();
+  CheckedArray<float, kCellCount + 1> factors;  // index 0 = cell 1; the last one is carried
+  std::int16_t one = 1;
+  std::int16_t zero3 = 0;
+  std::uint8_t carriedLast = ' ';
+
+  static TerritoryFactorRecord Decode(Bytes record);
+  std::array<std::uint8_t, kRecordSize> Encode() const;
+
+  // Cell n = 1..90 of the grid in stored order; DosError 9 outside.
+  float Cell(int n) const;
+  void SetCell(int n, float value);
+
+  friend bool operator==(const TerritoryFactorRecord&, const TerritoryFactorRecord&) = default;
+};
+
+}  // namespace zq::formats
