@@ -14,7 +14,8 @@ TEST(CodingTest, ExactLittleEndianBytes) {
   EXPECT_EQ(b[1], 0xFF);
   EXPECT_EQ(DecodeInt16(b), -2);
   EncodeFixed32(b, 0x11223344u);
-  EXPECT_EQ(std::vector<std::uint8_t>(b, b + 4), (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11}));
+  EXPECT_EQ(std::vector<std::uint8_t>(b, b + 4),
+            (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0x11}));
   EncodeReal(b, 1.0f);
   EXPECT_EQ(std::vector<std::uint8_t>(b, b + 4), (std::vector<std::uint8_t>{0, 0, 0x80, 0x3F}));
   EXPECT_EQ(DecodeReal(b), 1.0f);

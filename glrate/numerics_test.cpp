@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "platform/dos_error.hpp"
@@ -27,6 +28,8 @@ struct RoundCase {
   float x;
   float expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name << "(" << c.x << ")"; }
 
 class RoundingTest : public ::testing::TestWithParam<RoundCase> {};
 
