@@ -1,0 +1,118 @@
+// RaterSharedBlock: the values a re-rating pass hands to the program it
+// chains to. Both sides are built from this one declaration and exchange it
+// in one fixed little-endian layout:
+//
+//   offset 0  uint16  layout version (kVersion)
+//   offset 2  uint32  length of the whole encoding in bytes
+//   offset 6  the members in the order of VisitMembers (rater_shared_block.cpp):
+//             int16 fields as 2 bytes, reals as 4-byte IEEE singles, code
+//             bytes as 1 byte, texts as a 1-byte length and a field of their
+//             fixed capacity (zero bytes behind the text).
+//
+// The layout must not change without bumping kVersion: the receiving
+// programs refuse a block of another version.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zq::glrate {
+
+struct RaterSharedBlock {
+  // Must change whenever the encoded layout changes.
+  static constexpr std::uint16_t kVersion = 1;
+
+  // Text capacities of the layout (they are part of it).
+  static constexpr std::size_t kPackedStringCapacity = 101;
+  static constexpr std::size_t kFileNameCapacity = 12;
+  static constexpr std::size_t kParameterTextCapacity = 128;
+  static constexpr std::size_t kRegionTextCapacity = 60;
+  static constexpr std::size_t kPathCapacity = 80;
+
+  static constexpr int kPassRegisterCount = 201;
+  static constexpr int kHeaderIntCount = 51;
+
+  // ZQWORK record 1.
+  std::array<std::int16_t, 21> settings{};  // S(0)..S(9) from ZQWORK, S(10)..S(20) the profile
+  std::array<std::int16_t, 6> colourAttributes{};
+  std::array<std::uint8_t, 14> frameCharacters{};
+  std::array<std::string, 9> packedStrings;
+  std::string profileFileName;               // N(0), 12 characters as stored
+  std::array<std::string, 6> drivePrefixes;  // D(0)..D(5): letter and ":"
+
+  // Company profile.
+  std::array<std::string, 11> profileNames;    // 9 characters each
+  std::array<std::int16_t, 4> profileCodes{};  // V(0)..V(3)
+  std::array<std::int16_t, 7> companyCodes{};  // K(0)..K(6)
+
+  // ZQP.
+  std::array<std::string, 6> parameterStrings;  // P(0)..P(5); P(0) the file-name suffix
+  std::string rateTableFileName;
+  std::string classGroupFileName;
+  std::array<std::int16_t, 21> parameterIntegers{};  // N(0)..N(20)
+
+  // Region file.
+  std::array<std::string, 44> regionStrings;
+  std::uint8_t regionFlag = ' ';
+  std::array<std::array<std::int16_t, 7>, 12> productTable{};
+  std::array<std::array<float, 41>, 2> regionTotals{};
+  std::array<std::int16_t, 12> regionCodes{};
+
+  // Revision record and loss-cost check.
+  std::string revisionId;                         // 6 characters
+  std::array<std::string, 16> revisionFileNames;  // 12 characters each, blanks kept
+  std::int16_t lossCostFlag = 0;
+  std::int16_t lossCostRevision = 0;
+  std::int16_t multiplierIndexRecord = 0;
+  std::string multiplierFileName;
+
+  // The pass.
+  std::array<std::int16_t, kPassRegisterCount> passRegisters{};
+  std::array<std::int16_t, kHeaderIntCount> headerInts{};
+  std::int16_t transactionCode = 0;
+  std::int16_t isTransaction3 = 0;
+  std::int16_t labelMode = 0;
+  std::int16_t thirdWorksheetRow = 0;
+  std::string titleText;
+  std::int16_t titleCursorRow = 0;
+  std::int16_t tablesReadMarker = 0;
+  std::string policyFileName;
+  std::string regionFileName;
+
+  // The hand-over values.
+  std::int16_t& handOver1() { return passRegisters[42]; }
+  std::int16_t& handOver2() { return passRegisters[43]; }
+  std::int16_t& handOver3() { return passRegisters[119]; }
+  std::int16_t& handOver4() { return passRegisters[158]; }
+  std::int16_t& classRefreshDone() { return headerInts[31]; }
+  std::int16_t handOver1() const { return passRegisters[42]; }
+  std::int16_t handOver2() const { return passRegisters[43]; }
+  std::int16_t handOver3() const { return passRegisters[119]; }
+  std::int16_t handOver4() const { return passRegisters[158]; }
+  std::int16_t classRefreshDone() const { return headerInts[31]; }
+
+  // Drive prefixes by role.
+  const std::string& programDrive() const { return drivePrefixes[0]; }
+  const std::string& policyDrive() const { return drivePrefixes[1]; }
+  const std::string& dataDrive() const { return drivePrefixes[2]; }
+  const std::string& workDrive() const { return drivePrefixes[3]; }
+
+  // Revision file name i = 1..16 as stored; DosError 9 outside.
+  const std::string& RevisionFileName(int i) const;
+  // Row of the product table; DosError 9 outside 0..11.
+  const std::array<std::int16_t, 7>& ProductRow(int row) const;
+
+  // A text longer than its capacity is DosError 6 (it would not survive).
+  std::vector<std::uint8_t> Encode() const;
+  // DosError 62 for a short or long block, DosError 5 for another version.
+  static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes);
+  static std::size_t EncodedSize();
+
+  friend bool operator==(const RaterSharedBlock&, const RaterSharedBlock&) = default;
+};
+
+}  // namespace zq::glrate
