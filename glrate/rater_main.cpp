@@ -1,0 +1,228 @@
+// The main sequence of the pass and its hand-over.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <system_error>
+
+#include "glrate/error_handler.hpp"
+#include "glrate/rater_pass.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/environment.hpp"
+#include "platform/exit_status.hpp"
+#include "platform/program_runner.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+// Ends the pass from inside a step with the program's exit status.
+struct PassEnded {
+  int status;
+};
+
+std::int16_t ToInt16(double value) {
+  const double rounded = std::nearbyint(value);
+  if (rounded < std::numeric_limits<std::int16_t>::min() ||
+      rounded > std::numeric_limits<std::int16_t>::max()) {
+    throw DosError(dos_error::kOverflow, "Overflow");
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+}  // namespace
+
+bool LossCostMarked(std::string_view name5) {
+  const std::size_t p = name5.find(".OC");
+  if (p == std::string_view::npos || p == 0) return false;
+  return static_cast<unsigned char>(name5[p - 1]) > static_cast<unsigned char>('O');
+}
+
+double BasicVal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const std::string rest(text.substr(i));
+  if (rest.empty()) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(rest.c_str(), &end);
+  if (end == rest.c_str() || errno == ERANGE) return 0;
+  return value;
+}
+
+int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode) {
+  const std::int16_t t3 = block.isTransaction3 != 0 ? -1 : 0;
+  const std::int16_t one3 = t3 != 0 ? 1 : 0;
+  if (!storedPolicy) {
+    block.handOver1() = one3;
+    block.handOver3() = t3;
+    block.classRefreshDone() = 1;
+    return 2;
+  }
+  switch (handOverMode) {
+    case 1:
+      block.handOver1() = one3;
+      block.handOver3() = t3;
+      block.handOver4() = t3;
+      break;
+    case 2:
+      block.handOver1() = 1;
+      if (t3 != 0) block.handOver3() = block.handOver4() = -1;
+      break;
+    case 3:
+      block.handOver2() = 1;
+      break;
+    case 4:
+      block.handOver1() = 1;
+      block.handOver2() = 1;
+      if (t3 != 0) block.handOver3() = block.handOver4() = -1;
+      break;
+    default:
+      break;
+  }
+  return 3;
+}
+
+void MakePolicyFileNames(RaterSharedBlock& block) {
+  block.transactionCode = ToInt16(BasicVal(block.regionStrings[12]));
+  block.labelMode = ToInt16(BasicVal(block.regionStrings[16]));
+  block.isTransaction3 = block.transactionCode == 3 ? -1 : 0;
+  block.policyFileName =
+      block.policyDrive() + "G" + block.regionStrings[8] + block.parameterStrings[0];
+  block.regionFileName = block.policyDrive() + "RGN" + block.parameterStrings[0];
+  block.thirdWorksheetRow = -1;
+}
+
+RaterPass::RaterPass(platform::Console& console, ChainFunction chain)
+    : console_(console), chain_(std::move(chain)) {}
+
+const std::array<std::int16_t, 7>& RaterPass::ProductRow() const {
+  return block_.ProductRow(LineOfBusiness());
+}
+
+void RaterPass::Guarded(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const DosError& e) {
+    errorDetail_ = std::string(e.what()) + " (error " + std::to_string(e.code()) + " in step " +
+                   std::to_string(step_) + ")";
+    const HandlerOutcome outcome = RaterErrorHandler(console_, block_, e.code(), step_);
+    if (outcome == HandlerOutcome::kResume) return;
+    throw PassEnded{platform::kExitErrorHandler};
+  }
+}
+
+int RaterPass::Run(bool receiveHandOver) {
+  try {
+    try {
+      if (receiveHandOver) {
+        Guarded([&] {
+          Step(0);
+          platform::HandOver handOver = platform::ReceiveHandOver();
+          if (handOver.block) block_ = RaterSharedBlock::Decode(*handOver.block);
+        });
+      }
+      // Steps 1 and 2: the key line goes, the handler is armed by Guarded.
+      Guarded([&] {
+        Step(0);
+        console_.screen().SetKeyLineVisible(false);
+      });
+      RaterStartUpNY();
+      Guarded([&] {
+        Step(10000);
+        MakePolicyFileNames(block_);
+      });
+      Guarded([&] { RefreshPolicyFile(); });
+      Guarded([&] { HandOverAndChain(); });
+    } catch (const platform::UserBreak&) {
+      return platform::kExitErrorHandler;
+    } catch (const platform::ScriptExhausted&) {
+      return platform::kExitScriptRanOut;
+    }
+  } catch (const PassEnded& ended) {
+    return ended.status;
+  }
+  return platform::kExitNormal;
+}
+
+void RaterPass::RaterStartUpNY() {
+  Guarded([&] {
+    Step(99);
+    block_.drivePrefixes[3] = platform::EnvironmentValue("ZQD");
+  });
+  Guarded([&] { LoadWorkFile(); });
+  Guarded([&] { ReadCompanyProfileRecords(); });
+  Guarded([&] {
+    platform::Screen& screen = console_.screen();
+    block_.titleCursorRow = 5;
+    block_.titleText = "General Liability";
+    ShowTitleHeader(screen, block_);
+    UseColour(screen, block_.colourAttributes[5]);
+    screen.PrintLine("Please Standby");
+    UseColour(screen, block_.colourAttributes[0]);
+    block_.titleCursorRow = 6;
+    console_.Present();
+  });
+  Guarded([&] { LoadParameterFile(); });
+  Guarded([&] { ReadRegionFile(); });
+  Guarded([&] { ReadRevisionRecord(); });
+  // The rate-table and class-group files (steps 11 to 13) join here with
+  // the rating tables.
+  Guarded([&] { CheckLossCostMultipliers(); });
+  Step(1200);
+}
+
+void RaterPass::RefreshPolicyFile() {
+  Step(22650);
+  // The name is made from the region file and ZQP: it must be a plain
+  // name before anything is opened or deleted under it.
+  const std::string name =
+      platform::CheckedDosName("G" + block_.regionStrings[8] + block_.parameterStrings[0]);
+  const std::filesystem::path host = platform::HostPath(block_.policyDrive() + name);
+  policyFile_.Close();
+  if (ProductRow()[0] == 0) {
+    // No stored policy for this line: the work file starts again empty.
+    std::error_code ec;
+    std::filesystem::remove(host, ec);
+    if (ec) platform::ThrowErrno(ec.value(), "delete", host.string());
+    policyFile_ = platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdate);
+    return;
+  }
+  // A stored policy must be there; the refresh of its records joins here.
+  policyFile_ =
+      platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdateExisting);
+}
+
+void RaterPass::HandOverAndChain() {
+  Step(0);
+  console_.ClearFunctionKeyTexts();
+  const int nameNumber = SetHandOverValues(block_, ProductRow()[0] != 0, handOverMode_);
+  const std::string program =
+      block_.programDrive() + platform::CheckedDosName(block_.RevisionFileName(nameNumber));
+  // A program that is not there fails here, before anything is handed over.
+  platform::ResolveSystemProgram(program);
+  const std::vector<std::uint8_t> bytes = block_.Encode();
+  std::vector<platform::HandedOverFile> files;
+  if (policyFile_.IsOpen()) files.push_back({kPolicyFileNumber, &policyFile_});
+  if (multiplierFile_.IsOpen()) files.push_back({kMultiplierFileNumber, &multiplierFile_});
+  console_.Finish();
+  chain_(program, bytes, files);
+}
+
+int RaterMainNY() {
+  platform::Console& console = platform::TheConsole();
+  RaterPass pass(console, [](std::string_view program, std::span<const std::uint8_t> block,
+                             std::span<const platform::HandedOverFile> files) {
+    platform::ChainTo(program, block, files);
+  });
+  const int status = pass.Run(/*receiveHandOver=*/true);
+  console.Finish();
+  if (!pass.errorDetail().empty()) std::cerr << "GLRA1: " << pass.errorDetail() << "\n";
+  return status;
+}
+
+}  // namespace zq::glrate

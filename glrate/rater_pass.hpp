@@ -1,0 +1,108 @@
+// The re-rating pass of General Liability, New York build: the main
+// sequence (RaterMainNY), its start-up (RaterStartUpNY) and the hand-over.
+// The steps live in several sources, one per concern: settings_loaders.cpp,
+// region_loader.cpp, revision_lookup.cpp and rater_main.cpp.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "glrate/rater_shared_block.hpp"
+#include "platform/chain.hpp"
+#include "platform/record_file.hpp"
+#include "platform/screen.hpp"
+
+namespace zq::glrate {
+
+// The chain at the end of the pass: platform::ChainTo in the program;
+// tests record what would be handed over.
+using ChainFunction = std::function<void(std::string_view dosProgramPath,
+                                         std::span<const std::uint8_t> block,
+                                         std::span<const platform::HandedOverFile> files)>;
+
+// File numbers the chained program receives. They must not change: the
+// programs named in the revision record find the files under them.
+inline constexpr int kPolicyFileNumber = 2;
+inline constexpr int kMultiplierFileNumber = 4;
+inline constexpr std::size_t kPolicyRecordLength = 640;
+inline constexpr std::size_t kMultiplierRecordLength = 384;
+
+// The four messages of the loss-cost check.
+inline constexpr std::string_view kRevisionNotFound = "LOSS COST MULTIPLIER REVISION NOT FOUND";
+inline constexpr std::string_view kRevisionFileNotFound =
+    "LOSS COST MULTIPLIER REVISION FILE NOT FOUND";
+inline constexpr std::string_view kMultiplierFileNotFound = "LOSS COST MULTIPLIER FILE NOT FOUND";
+inline constexpr std::string_view kNoGeneralLiability =
+    "LOSS COST MULTIPLIER FILE DOES NOT CONTAIN GENERAL LIABILITY MULTIPLIERS";
+
+// True when the character just before the first ".OC" of revision name 5
+// sorts after "O". A name without ".OC", or with it at its start, marks no
+// loss-cost rating.
+bool LossCostMarked(std::string_view name5);
+
+// VAL: the number at the start of a text (leading blanks skipped), 0 when
+// there is none.
+double BasicVal(std::string_view text);
+
+// Steps 22 and 23: the hand-over values by stored policy, transaction and
+// hand-over mode. Returns the revision file name to chain to (2 or 3).
+int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode);
+
+// Sets transactionCode, isTransaction3, the label mode, policyFileName,
+// regionFileName and thirdWorksheetRow.
+void MakePolicyFileNames(RaterSharedBlock& block);
+
+class RaterPass {
+ public:
+  RaterPass(platform::Console& console, ChainFunction chain);
+
+  // RaterMainNY's sequence. Returns the exit status when the pass ends
+  // through the error handler or a script that ran out; after a chain it
+  // returns only when the chain function does (tests).
+  int Run(bool receiveHandOver = false);
+  // What the last error said, for the log behind the screen.
+  const std::string& errorDetail() const { return errorDetail_; }
+
+  RaterSharedBlock& block() { return block_; }
+  const RaterSharedBlock& block() const { return block_; }
+  int step() const { return step_; }
+  const platform::RecordFile& policyFile() const { return policyFile_; }
+  const platform::RecordFile& multiplierFile() const { return multiplierFile_; }
+  int handOverMode() const { return handOverMode_; }
+
+  // The steps, in the order of the main sequence. Each raises DosError.
+  void RaterStartUpNY();
+  void LoadWorkFile();
+  void ReadCompanyProfileRecords();
+  void LoadParameterFile();
+  void ReadRegionFile();
+  void ReadRevisionRecord();
+  void CheckLossCostMultipliers();
+  void RefreshPolicyFile();
+  void HandOverAndChain();
+
+ private:
+  void Step(int number) { step_ = number; }
+  // Runs one step under the error handler: a printer error lets the pass
+  // go on after it, every other error ends the pass.
+  void Guarded(const std::function<void()>& step);
+  void LossCostMiss(std::string_view message);
+  const std::array<std::int16_t, 7>& ProductRow() const;
+  int LineOfBusiness() const { return block_.parameterIntegers[3]; }
+
+  platform::Console& console_;
+  ChainFunction chain_;
+  RaterSharedBlock block_;
+  platform::RecordFile policyFile_;
+  platform::RecordFile multiplierFile_;
+  int handOverMode_ = 0;
+  int step_ = 0;
+  std::string errorDetail_;
+};
+
+// The program: the pass on the process's console, chaining for real.
+int RaterMainNY();
+
+}  // namespace zq::glrate

@@ -1,0 +1,82 @@
+// The region file at start-up, and the rewrite of its totals records 2 and
+// 3 at the finish.
+#include "glrate/region_loader.hpp"
+
+#include "formats/region_file.hpp"
+#include "glrate/rater_pass.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+void PackAndWrite(platform::RecordFile& file, std::int64_t recordNumber, std::int16_t code,
+                  const RegionTotalValues& v) {
+  std::vector<std::uint8_t> record = file.Get(recordNumber);
+  if (formats::RegionRecordCode(record) != code) return;
+  formats::PackRegionTotals(record, v.value24, v.value26, v.value27, v.value7, v.value29);
+  file.Put(recordNumber, record);
+}
+
+}  // namespace
+
+void RaterPass::ReadRegionFile() {
+  Step(600);
+  // The suffix comes from ZQP: the whole name must be a plain DOS name.
+  const std::string dosName =
+      block_.policyDrive() + platform::CheckedDosName("RGN" + block_.parameterStrings[0]);
+  // A missing region file is an error, never an empty one: read as empty it
+  // would mean "no stored policy", and the policy work file would go.
+  platform::RecordFile file = platform::RecordFile::Open(
+      platform::HostPath(dosName), formats::kRegionRecordSize, platform::OpenMode::kReadOnly);
+  if (file.RecordCount() == 0) {
+    throw DosError(dos_error::kInputPastEnd, "region file holds no record: " + dosName);
+  }
+  formats::RegionValues initial;
+  for (int i = 0; i < 44; ++i) initial.strings[i] = block_.regionStrings[static_cast<std::size_t>(i)];
+  initial.regionFlag = static_cast<char>(block_.regionFlag);
+  for (int r = 0; r < 12; ++r) {
+    for (int e = 0; e < 7; ++e) {
+      initial.productTable[r][e] = block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
+    }
+  }
+  for (int k = 0; k < 41; ++k) {
+    initial.firstTotals[k] = block_.regionTotals[0][static_cast<std::size_t>(k)];
+    initial.secondTotals[k] = block_.regionTotals[1][static_cast<std::size_t>(k)];
+  }
+  for (int k = 0; k < 12; ++k) initial.codes[k] = block_.regionCodes[static_cast<std::size_t>(k)];
+
+  const formats::RegionValues values = formats::LoadRegionValues(file, initial);
+  file.Close();
+  if (!values.productTableFound) {
+    throw DosError(dos_error::kInputPastEnd, "region file has no product table: " + dosName);
+  }
+  for (int i = 0; i < 44; ++i) block_.regionStrings[static_cast<std::size_t>(i)] = values.strings[i];
+  block_.regionFlag = static_cast<std::uint8_t>(values.regionFlag);
+  for (int r = 0; r < 12; ++r) {
+    for (int e = 0; e < 7; ++e) {
+      block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] = values.productTable[r][e];
+    }
+  }
+  for (int k = 0; k < 41; ++k) {
+    block_.regionTotals[0][static_cast<std::size_t>(k)] = values.firstTotals[k];
+    block_.regionTotals[1][static_cast<std::size_t>(k)] = values.secondTotals[k];
+  }
+  for (int k = 0; k < 12; ++k) block_.regionCodes[static_cast<std::size_t>(k)] = values.codes[k];
+}
+
+void RewriteRegionTotals(const RaterSharedBlock& block, const RegionTotalValues& record2,
+                         const RegionTotalValues& record3) {
+  const std::string dosName =
+      block.policyDrive() + platform::CheckedDosName("RGN" + block.parameterStrings[0]);
+  platform::RecordFile file = platform::RecordFile::Open(
+      platform::HostPath(dosName), formats::kRegionRecordSize, platform::OpenMode::kUpdateExisting);
+  PackAndWrite(file, 2, formats::kRegionFirstAmountsCode, record2);
+  if (block.isTransaction3 == 0) PackAndWrite(file, 3, formats::kRegionSecondAmountsCode, record3);
+  file.Close();
+}
+
+}  // namespace zq::glrate
