@@ -1,7 +1,7 @@
 // The re-rating pass of General Liability, New York build: the main
 // sequence (RaterMainNY), its start-up (RaterStartUpNY) and the hand-over.
 // The steps live in several sources, one per concern: settings_loaders.cpp,
-// region_loader.cpp, revision_lookup.cpp and rater_main.cpp.
+// region_loader.cpp, revision_lookup.cpp and main_sequence.cpp.
 #pragma once
 
 #include <functional>
