@@ -189,7 +189,8 @@ void RaterPass::RefreshPolicyFile() {
     std::error_code ec;
     std::filesystem::remove(host, ec);
     if (ec) platform::ThrowErrno(ec.value(), "delete", host.string());
-    policyFile_ = platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdate);
+    policyFile_ =
+        platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdate);
     return;
   }
   // A stored policy must be there; the refresh of its records joins here.

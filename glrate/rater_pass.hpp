@@ -18,9 +18,9 @@ namespace zq::glrate {
 
 // The chain at the end of the pass: platform::ChainTo in the program;
 // tests record what would be handed over.
-using ChainFunction = std::function<void(std::string_view dosProgramPath,
-                                         std::span<const std::uint8_t> block,
-                                         std::span<const platform::HandedOverFile> files)>;
+using ChainFunction =
+    std::function<void(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
+                       std::span<const platform::HandedOverFile> files)>;
 
 // File numbers the chained program receives. They must not change: the
 // programs named in the revision record find the files under them.

@@ -36,11 +36,13 @@ void RaterPass::ReadRegionFile() {
     throw DosError(dos_error::kInputPastEnd, "region file holds no record: " + dosName);
   }
   formats::RegionValues initial;
-  for (int i = 0; i < 44; ++i) initial.strings[i] = block_.regionStrings[static_cast<std::size_t>(i)];
+  for (int i = 0; i < 44; ++i)
+    initial.strings[i] = block_.regionStrings[static_cast<std::size_t>(i)];
   initial.regionFlag = static_cast<char>(block_.regionFlag);
   for (int r = 0; r < 12; ++r) {
     for (int e = 0; e < 7; ++e) {
-      initial.productTable[r][e] = block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
+      initial.productTable[r][e] =
+          block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)];
     }
   }
   for (int k = 0; k < 41; ++k) {
@@ -54,11 +56,13 @@ void RaterPass::ReadRegionFile() {
   if (!values.productTableFound) {
     throw DosError(dos_error::kInputPastEnd, "region file has no product table: " + dosName);
   }
-  for (int i = 0; i < 44; ++i) block_.regionStrings[static_cast<std::size_t>(i)] = values.strings[i];
+  for (int i = 0; i < 44; ++i)
+    block_.regionStrings[static_cast<std::size_t>(i)] = values.strings[i];
   block_.regionFlag = static_cast<std::uint8_t>(values.regionFlag);
   for (int r = 0; r < 12; ++r) {
     for (int e = 0; e < 7; ++e) {
-      block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] = values.productTable[r][e];
+      block_.productTable[static_cast<std::size_t>(r)][static_cast<std::size_t>(e)] =
+          values.productTable[r][e];
     }
   }
   for (int k = 0; k < 41; ++k) {

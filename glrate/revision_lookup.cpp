@@ -52,9 +52,9 @@ void RaterPass::ReadRevisionRecord() {
                             OpenMode::kReadOnly);
     found = ReadListRecord(file, row[1], dosName);
     if (found.programCode != formats::kGeneralLiabilityProgramCode) {
-      throw DosError(dos_error::kBadRecordNumber,
-                     "Record " + std::to_string(row[1]) + " of " + dosName +
-                         " is not a General Liability revision");
+      throw DosError(dos_error::kBadRecordNumber, "Record " + std::to_string(row[1]) + " of " +
+                                                      dosName +
+                                                      " is not a General Liability revision");
     }
   } else {
     Step(830);
@@ -69,22 +69,21 @@ void RaterPass::ReadRevisionRecord() {
       if (found.programCode == formats::kGeneralLiabilityProgramCode) break;
     }
     if (r > count) {
-      throw DosError(dos_error::kBadRecordNumber,
-                     "No General Liability revision in " + dosName);
+      throw DosError(dos_error::kBadRecordNumber, "No General Liability revision in " + dosName);
     }
   }
   Step(850);
   block_.revisionId = found.revisionId;
-  for (int i = 1; i <= 16; ++i) block_.revisionFileNames[static_cast<std::size_t>(i - 1)] = found.FileName(i);
+  for (int i = 1; i <= 16; ++i)
+    block_.revisionFileNames[static_cast<std::size_t>(i - 1)] = found.FileName(i);
 
   Step(860);
   const std::int64_t second = installationType == 1 ? 1 : block_.ProductRow(0)[1];
   Step(870);
   const bool alternative = row[2] == 1 && installationType != 1;
   Step(872);
-  const RevisionRecord system = installationType > 1
-                                    ? ReadListRecord(file, second, dosName)
-                                    : RevisionRecord::Decode(file.Get(second));
+  const RevisionRecord system = installationType > 1 ? ReadListRecord(file, second, dosName)
+                                                     : RevisionRecord::Decode(file.Get(second));
   Step(873);
   block_.rateTableFileName = system.FileName(alternative ? 2 : 5);
   block_.classGroupFileName = system.FileName(alternative ? 3 : 6);

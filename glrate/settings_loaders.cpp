@@ -22,9 +22,9 @@ void RaterPass::LoadWorkFile() {
   Step(150);
   const std::string dosName = block_.workDrive() + "ZQWORK";
   // Opened for reading: a missing ZQWORK is error 53 and nothing is made.
-  platform::RecordFile file = platform::RecordFile::Open(
-      platform::HostPath(dosName), formats::SystemWorkRecord::kRecordSize,
-      platform::OpenMode::kReadOnly);
+  platform::RecordFile file = platform::RecordFile::Open(platform::HostPath(dosName),
+                                                         formats::SystemWorkRecord::kRecordSize,
+                                                         platform::OpenMode::kReadOnly);
   const std::uint64_t length = file.Lof();
   if (length == 0) throw DosError(dos_error::kFileNotFound, "ZQWORK is empty: " + dosName);
   if (length < kWorkFileBytesRead) {
@@ -39,7 +39,8 @@ void RaterPass::LoadWorkFile() {
   for (int i = 0; i < 14; ++i) {
     block_.frameCharacters[static_cast<std::size_t>(i)] = work.frameCharacters[i];
   }
-  for (int k = 0; k < 9; ++k) block_.packedStrings[static_cast<std::size_t>(k)] = work.PackedString(k);
+  for (int k = 0; k < 9; ++k)
+    block_.packedStrings[static_cast<std::size_t>(k)] = work.PackedString(k);
   for (int k = 0; k < 6; ++k) {
     block_.drivePrefixes[static_cast<std::size_t>(k)] = work.DrivePrefix(k + 1);
   }
@@ -49,11 +50,10 @@ void RaterPass::LoadWorkFile() {
 void RaterPass::ReadCompanyProfileRecords() {
   Step(230);
   // The name comes from ZQWORK: a plain DOS name or error 64.
-  const std::string dosName =
-      block_.dataDrive() + platform::CheckedDosName(block_.profileFileName);
-  platform::RecordFile file = platform::RecordFile::Open(
-      platform::HostPath(dosName), formats::CompanyProfileRecord::kRecordSize,
-      platform::OpenMode::kReadOnly);
+  const std::string dosName = block_.dataDrive() + platform::CheckedDosName(block_.profileFileName);
+  platform::RecordFile file = platform::RecordFile::Open(platform::HostPath(dosName),
+                                                         formats::CompanyProfileRecord::kRecordSize,
+                                                         platform::OpenMode::kReadOnly);
   if (file.Lof() == 0) {
     throw DosError(dos_error::kFileNotFound, "company profile is empty: " + dosName);
   }
