@@ -1,0 +1,23 @@
+#include "formats/ny_rating_rows_file.hpp"
+
+#include "formats/rating_table_io.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::formats {
+
+void ReadNyRatingRows(std::string_view programDrive, std::string_view name, NyRatingRows& rows) {
+  platform::TextItemReader reader(platform::ReadTextLines(TableFilePath(programDrive, name)));
+  const std::int16_t n = RoundToInt16(reader.ReadNumber());
+  CheckSubscript(n, 0, 32767, "NyRatingRows");
+  NyRatingRows read;
+  for (int i = 0; i < n; ++i) {
+    NyRatingRow row;
+    row.code = RoundToInt32(reader.ReadNumber());
+    row.first = ItemToReal(reader.ReadItem());
+    row.second = ItemToReal(reader.ReadItem());
+    read.push_back(row);
+  }
+  rows = std::move(read);
+}
+
+}  // namespace zq::formats

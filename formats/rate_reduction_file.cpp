@@ -1,0 +1,34 @@
+#include "formats/rate_reduction_file.hpp"
+
+#include "formats/rating_table_io.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::formats {
+
+void ReadRateReductionFile(std::string_view programDrive, std::string_view name,
+                           RateReductionTables& tables) {
+  platform::TextItemReader reader(platform::ReadTextLines(TableFilePath(programDrive, name)));
+  for (int g = 0; g < 3; ++g) {
+    const int k = RoundToInt16(reader.ReadNumber());
+    CheckSubscript(k, 0, 2, "RateReductionValues");
+    const std::int16_t first = RoundToInt16(reader.ReadNumber());
+    const std::int16_t second = RoundToInt16(reader.ReadNumber());
+    tables.RateReductionValues[0][static_cast<std::size_t>(k)] = first;
+    tables.RateReductionValues[1][static_cast<std::size_t>(k)] = second;
+  }
+  bool endSeen = false;
+  for (int row = 0; !reader.AtEnd() && !endSeen; ++row) {
+    CheckSubscript(row, 0, RateReductionTables::kMaxRows - 1, "RateReductionRows");
+    for (std::size_t j = 0; j < 4; ++j) {
+      std::string item = reader.ReadItem();
+      endSeen = item == "-1";
+      tables.RateReductionRows[j][static_cast<std::size_t>(row)] = std::move(item);
+      if (endSeen) break;
+    }
+  }
+  if (!reader.AtEnd() && ToCapitals(reader.ReadItem()) == kEnableRateReduction) {
+    tables.rateReductionEnabled = -1;
+  }
+}
+
+}  // namespace zq::formats
