@@ -71,7 +71,8 @@ void ReadClassGroupFile(std::string_view classGroupFileName, std::string_view pr
     const auto e = static_cast<std::size_t>(count);
     list.names[e] = record.Name();
     if (classGroupSelector > 1) {
-      list.codeTexts[e] = "(" + std::to_string(std::abs(static_cast<int>(record.GroupCode()))) + ")";
+      list.codeTexts[e] =
+          "(" + std::to_string(std::abs(static_cast<int>(record.GroupCode()))) + ")";
     } else {
       list.codeTexts[e] = "(10)";
     }

@@ -38,7 +38,8 @@ struct ClassGroupRecord {
   static_assert(kNameOffset + kNameWidth == kGroupCodeOffset);
 
   static constexpr std::size_t RecordSize(int columnCount, int lineCount) {
-    return static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(lineCount) * kBlockSize +
+    return static_cast<std::size_t>(columnCount) * static_cast<std::size_t>(lineCount) *
+               kBlockSize +
            kFixedSize;
   }
   // 1-based position of the value of column k for line L at the given offset.
@@ -54,7 +55,9 @@ struct ClassGroupRecord {
 
   std::int16_t ActiveWord() const { return DecodeInt16(bytes.data()); }
   void SetActiveWord(std::int16_t word) { EncodeInt16(bytes.data(), word); }
-  std::string NameField() const { return DecodeBlankPadded(bytes.data() + kNameOffset, kNameWidth); }
+  std::string NameField() const {
+    return DecodeBlankPadded(bytes.data() + kNameOffset, kNameWidth);
+  }
   void SetNameField(std::string_view name) {
     EncodeBlankPadded(bytes.data() + kNameOffset, kNameWidth, name);
   }

@@ -12,7 +12,8 @@ CodeFactorRecord CodeFactorRecord::Decode(Bytes record) {
   }
   CodeFactorRecord out;
   out.code = DecodeInt16(record.data());
-  for (std::size_t i = 0; i < 3; ++i) out.factors[i] = DecodeReal(record.data() + kFactorsOffset + 4 * i);
+  for (std::size_t i = 0; i < 3; ++i)
+    out.factors[i] = DecodeReal(record.data() + kFactorsOffset + 4 * i);
   return out;
 }
 

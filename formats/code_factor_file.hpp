@@ -32,8 +32,8 @@ struct CodeFactorRecord {
 struct CodeFactorTables {
   static constexpr int kMaxCodes = 100;
   std::int16_t CodeFactorCount = 0;
-  std::array<float, 4> headerFactors{};                  // 1-3
-  std::array<std::int16_t, kMaxCodes + 1> CodeFactorCodes{};  // 1-100
+  std::array<float, 4> headerFactors{};                           // 1-3
+  std::array<std::int16_t, kMaxCodes + 1> CodeFactorCodes{};      // 1-100
   std::array<std::array<float, kMaxCodes + 1>, 4> CodeFactors{};  // [factor 1-3][code 1-100]
 };
 

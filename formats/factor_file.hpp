@@ -26,8 +26,12 @@ struct FactorFileRecord {
 
   std::int16_t RowCount() const { return DecodeInt16(bytes.data()); }  // record 1
   void SetRowCount(std::int16_t n) { EncodeInt16(bytes.data(), n); }
-  float Value(int column) const { return DecodeReal(bytes.data() + (column == 0 ? 0 : kSecondOffset)); }
-  void SetValue(int column, float v) { EncodeReal(bytes.data() + (column == 0 ? 0 : kSecondOffset), v); }
+  float Value(int column) const {
+    return DecodeReal(bytes.data() + (column == 0 ? 0 : kSecondOffset));
+  }
+  void SetValue(int column, float v) {
+    EncodeReal(bytes.data() + (column == 0 ? 0 : kSecondOffset), v);
+  }
 };
 
 // FactorRows(column, row): 2 columns by rows 0-30, stored [column][row];

@@ -36,8 +36,8 @@ void OverlayMinimum(RatingMatrix& matrix, int column, int i, std::int16_t premiu
 
 IndexTableRecord IndexTableRecord::Decode(Bytes record) {
   if (record.size() != kRecordSize) {
-    throw DosError(platform::dos_error::kBadRecordNumber, "index-table record of " +
-                                                              std::to_string(record.size()) + " bytes");
+    throw DosError(platform::dos_error::kBadRecordNumber,
+                   "index-table record of " + std::to_string(record.size()) + " bytes");
   }
   IndexTableRecord out;
   for (std::size_t j = 0; j < kIntCount; ++j) out.integers[j] = DecodeInt16(record.data() + 2 * j);
@@ -81,7 +81,8 @@ void ReadIndexTableFile(std::string_view programDrive, std::string_view name,
   CheckSubscript(lastRow, -1, static_cast<long long>(ratingMatrix.size()) - 1, "RatingMatrix row");
   CheckSubscript(keyedColumns, 0, static_cast<long long>(ratingMatrix[0].size()) - 1,
                  "RatingMatrix column");
-  for (std::size_t j = 0; j < IndexTableRecord::kIntCount; ++j) ratingMatrix[j][0] = head.integers[j];
+  for (std::size_t j = 0; j < IndexTableRecord::kIntCount; ++j)
+    ratingMatrix[j][0] = head.integers[j];
 
   for (int r = 1; r <= dataRecords; ++r) {
     GetTableRecord(file, r + 1, buffer);
@@ -105,8 +106,10 @@ void ReadIndexTableFile(std::string_view programDrive, std::string_view name,
     const int column17 = ColumnOfKey(ratingMatrix, 17);
     for (int i = 0; i <= 2; ++i) {
       if (MinimumPremiumIsBlank(multiplierHeader, 22 + i)) continue;
-      if (column16 > 0) OverlayMinimum(ratingMatrix, column16, i, MinimumPremium(multiplierHeader, 22 + i));
-      if (column17 > 0) OverlayMinimum(ratingMatrix, column17, i, MinimumPremium(multiplierHeader, 25 + i));
+      if (column16 > 0)
+        OverlayMinimum(ratingMatrix, column16, i, MinimumPremium(multiplierHeader, 22 + i));
+      if (column17 > 0)
+        OverlayMinimum(ratingMatrix, column17, i, MinimumPremium(multiplierHeader, 25 + i));
     }
   }
 }

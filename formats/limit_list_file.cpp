@@ -7,7 +7,9 @@ namespace zq::formats {
 
 namespace {
 
-const std::string& NameAt(RevisionFileNames names, int i) { return names[static_cast<std::size_t>(i - 1)]; }
+const std::string& NameAt(RevisionFileNames names, int i) {
+  return names[static_cast<std::size_t>(i - 1)];
+}
 
 void ReadList(std::string_view programDrive, std::string_view name, LimitLists& lists, int list) {
   platform::RecordFile file = OpenTableFile(programDrive, name, LimitListRecord::kRecordSize);

@@ -18,7 +18,7 @@ namespace zq::formats {
 
 struct RateReductionTables {
   static constexpr int kMaxRows = 31;
-  std::array<std::array<std::int16_t, 3>, 2> RateReductionValues{};  // [0 or 1][k]
+  std::array<std::array<std::int16_t, 3>, 2> RateReductionValues{};      // [0 or 1][k]
   std::array<std::array<std::string, kMaxRows>, 4> RateReductionRows{};  // [j][row]
   std::int16_t rateReductionEnabled = 0;  // -1 when enabled; never set false here
 };

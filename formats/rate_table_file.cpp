@@ -14,8 +14,8 @@ namespace {
 
 void CheckSize(Bytes record, std::size_t size) {
   if (record.size() != size) {
-    throw DosError(dos_error::kBadRecordNumber, "rate-table record of " +
-                                                    std::to_string(record.size()) + " bytes");
+    throw DosError(dos_error::kBadRecordNumber,
+                   "rate-table record of " + std::to_string(record.size()) + " bytes");
   }
 }
 
@@ -65,7 +65,8 @@ void RateTableDirectory::SetEntry(std::size_t entry, std::uint8_t table1Record,
                                   std::uint8_t table2Record, int lineOfBusiness,
                                   std::uint8_t table3Record) {
   const long long e = static_cast<long long>(EntryPosition(entry));
-  CheckSubscript(e + static_cast<long long>(kEntrySize) - 1, 1, kRecordSize, "rate-table directory");
+  CheckSubscript(e + static_cast<long long>(kEntrySize) - 1, 1, kRecordSize,
+                 "rate-table directory");
   CheckSubscript(lineOfBusiness, 0, kEntrySize - 1, "rate-table directory entry");
   bytes[static_cast<std::size_t>(e - 1)] = table1Record;
   bytes[static_cast<std::size_t>(e - 1) + kTable2Offset] = table2Record;
@@ -174,8 +175,10 @@ void ReadRateTableFile(std::string_view rateTableFileName, std::string_view prog
       }
     }
     tables.rateFactorTable3 = cells;
-    for (std::size_t k = 0; k < 7; ++k) companyCodes[k] = static_cast<std::int16_t>(rowPositions[k]);
-    for (std::size_t k = 0; k < 4; ++k) profileCodes[k] = static_cast<std::int16_t>(columnOffsets[k]);
+    for (std::size_t k = 0; k < 7; ++k)
+      companyCodes[k] = static_cast<std::int16_t>(rowPositions[k]);
+    for (std::size_t k = 0; k < 4; ++k)
+      profileCodes[k] = static_cast<std::int16_t>(columnOffsets[k]);
   }
   file.Close();
 }

@@ -94,8 +94,8 @@ struct RateFactorRecord {
 // The rating values of the rate-table file as the pass keeps them.
 struct RateTables {
   std::array<std::int16_t, 45> rateTableInts{};
-  std::int16_t groupColumnCount = 0;  // A
-  std::int16_t groupLineCount = 0;    // B
+  std::int16_t groupColumnCount = 0;                              // A
+  std::int16_t groupLineCount = 0;                                // B
   std::array<std::array<std::int16_t, 3>, 6> rateFactorTable1{};  // thousandths
   std::array<std::array<std::int16_t, 2>, 7> rateFactorTable2{};  // thousandths
   std::array<std::array<float, 4>, 7> rateFactorTable3{};

@@ -89,8 +89,8 @@ TEST_F(RateTableFileTest, SwitchWordMapsRowsAndColumns) {
     std::int16_t switchWord;
     bool rows, columns;
   };
-  for (const Case c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, false},
-                       Case{3, true, true}}) {
+  for (const Case c :
+       {Case{0, false, false}, Case{1, false, true}, Case{2, true, false}, Case{3, true, true}}) {
     SCOPED_TRACE(c.switchWord);
     RateTableSpec spec = Spec();
     spec.tables[2] = Table(c.switchWord, 10.0f);
@@ -119,8 +119,10 @@ TEST_F(RateTableFileTest, AbsentTablesKeepTheirPresets) {
     k_ = {1, 0, 2, 0, 0, 0, 0};
     RateTables t;
     Read(t, selector);
-    for (const auto& row : t.rateFactorTable1) EXPECT_EQ(row, (std::array<std::int16_t, 3>{1000, 1000, 1000}));
-    for (const auto& row : t.rateFactorTable2) EXPECT_EQ(row, (std::array<std::int16_t, 2>{1000, 1000}));
+    for (const auto& row : t.rateFactorTable1)
+      EXPECT_EQ(row, (std::array<std::int16_t, 3>{1000, 1000, 1000}));
+    for (const auto& row : t.rateFactorTable2)
+      EXPECT_EQ(row, (std::array<std::int16_t, 2>{1000, 1000}));
     for (const auto& row : t.rateFactorTable3) EXPECT_EQ(row, (std::array<float, 4>{1, 1, 1, 1}));
     EXPECT_EQ(k_, (CompanyCodeBytes{1, 0, 2, 0, 0, 0, 0}));  // unchanged without table 3
   }

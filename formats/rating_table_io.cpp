@@ -26,8 +26,9 @@ void GetTableRecord(const platform::RecordFile& file, std::int64_t recordNumber,
                     std::span<std::uint8_t> record) {
   const std::uint64_t length = file.RecordLength();
   if (recordNumber < 1 || static_cast<std::uint64_t>(recordNumber) * length > file.Lof()) {
-    throw DosError(dos_error::kBadRecordNumber, "Bad record number " + std::to_string(recordNumber) +
-                                                    " in " + file.Path().filename().string());
+    throw DosError(dos_error::kBadRecordNumber, "Bad record number " +
+                                                    std::to_string(recordNumber) + " in " +
+                                                    file.Path().filename().string());
   }
   file.Get(recordNumber, record);
 }
@@ -41,7 +42,8 @@ void CheckSubscript(long long index, long long low, long long high, const char* 
 
 std::int16_t RoundToInt16(double value) {
   const double rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0 && rounded <= 32767.0)) throw DosError(dos_error::kOverflow, "Overflow");
+  if (!(rounded >= -32768.0 && rounded <= 32767.0))
+    throw DosError(dos_error::kOverflow, "Overflow");
   return static_cast<std::int16_t>(rounded);
 }
 

@@ -15,7 +15,8 @@ void ReadTerritoryFile(std::string_view programDrive, RevisionFileNames revision
     const std::int16_t count = RoundToInt16(reader.ReadNumber());
     if (count > 0) CheckSubscript(count - 1, 0, TerritoryTables::kMaxLines - 1, "TerritoryLines");
     tables.TerritoryCount = count;
-    for (int i = 0; i < count; ++i) tables.TerritoryLines[static_cast<std::size_t>(i)] = reader.ReadLine();
+    for (int i = 0; i < count; ++i)
+      tables.TerritoryLines[static_cast<std::size_t>(i)] = reader.ReadLine();
     tables.TerritoryTrailer = reader.ReadLine();
     return;
   }
