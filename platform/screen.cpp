@@ -97,14 +97,14 @@ std::vector<Key> ParseKeyScript(std::string_view script) {
     KeyCode code;
   };
   static constexpr Named kNames[] = {
-      {"ENTER", KeyCode::kEnter},   {"ESC", KeyCode::kEscape},   {"BS", KeyCode::kBackspace},
-      {"TAB", KeyCode::kTab},       {"UP", KeyCode::kUp},        {"DOWN", KeyCode::kDown},
-      {"LEFT", KeyCode::kLeft},     {"RIGHT", KeyCode::kRight},  {"HOME", KeyCode::kHome},
-      {"END", KeyCode::kEnd},       {"INS", KeyCode::kInsert},   {"DEL", KeyCode::kDelete},
-      {"PGUP", KeyCode::kPageUp},   {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
-      {"F10", KeyCode::kF10},       {"F1", KeyCode::kF1},        {"F2", KeyCode::kF2},
-      {"F3", KeyCode::kF3},         {"F4", KeyCode::kF4},        {"F5", KeyCode::kF5},
-      {"F6", KeyCode::kF6},         {"F7", KeyCode::kF7},        {"F8", KeyCode::kF8},
+      {"ENTER", KeyCode::kEnter}, {"ESC", KeyCode::kEscape},    {"BS", KeyCode::kBackspace},
+      {"TAB", KeyCode::kTab},     {"UP", KeyCode::kUp},         {"DOWN", KeyCode::kDown},
+      {"LEFT", KeyCode::kLeft},   {"RIGHT", KeyCode::kRight},   {"HOME", KeyCode::kHome},
+      {"END", KeyCode::kEnd},     {"INS", KeyCode::kInsert},    {"DEL", KeyCode::kDelete},
+      {"PGUP", KeyCode::kPageUp}, {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
+      {"F10", KeyCode::kF10},     {"F1", KeyCode::kF1},         {"F2", KeyCode::kF2},
+      {"F3", KeyCode::kF3},       {"F4", KeyCode::kF4},         {"F5", KeyCode::kF5},
+      {"F6", KeyCode::kF6},       {"F7", KeyCode::kF7},         {"F8", KeyCode::kF8},
       {"F9", KeyCode::kF9},
   };
   std::vector<Key> keys;
@@ -243,10 +243,27 @@ std::unique_ptr<ConsoleBackend> MakeBackendFromEnvironment() {
 
 Console::Console(std::unique_ptr<ConsoleBackend> backend) : backend_(std::move(backend)) {}
 
+Key Console::ReadTypedKey() {
+  if (!typeAhead_.empty()) {
+    const char c = typeAhead_.front();
+    typeAhead_.erase(typeAhead_.begin());
+    return c == '\r' ? Key{KeyCode::kEnter, 0} : Key::Char(c);
+  }
+  const Key key = ReadKey();
+  if (const int f = key.FunctionNumber(); f > 0 && !keyTexts_[f - 1].empty()) {
+    // A function key types its text, as on DOS.
+    typeAhead_ = keyTexts_[f - 1];
+    return ReadTypedKey();
+  }
+  return key;
+}
+
+bool Console::KeyWaiting() { return !typeAhead_.empty() || backend_->KeyWaiting(); }
+
 std::string Console::ReadLine() {
   std::string line;
   for (;;) {
-    const Key key = ReadKey();
+    const Key key = ReadTypedKey();
     if (key.code == KeyCode::kEnter) break;
     if (key.code == KeyCode::kCtrlC) throw UserBreak();
     if (key.code == KeyCode::kBackspace) {
@@ -258,15 +275,6 @@ std::string Console::ReadLine() {
       }
       continue;
     }
-    if (const int f = key.FunctionNumber(); f > 0) {
-      // A function key types its text, as on DOS.
-      for (char c : keyTexts_[f - 1]) {
-        if (c == '\r') return line;
-        line += c;
-        screen_.Print(std::string(1, c));
-      }
-      continue;
-    }
     if (key.code == KeyCode::kChar) {
       line += key.ch;
       screen_.Print(std::string(1, key.ch));
@@ -274,6 +282,53 @@ std::string Console::ReadLine() {
   }
   screen_.Print("", true);
   return line;
+}
+
+std::string DosKeyString(const Key& key) {
+  // Scan codes of the PC keyboard; part of what programs compare against.
+  switch (key.code) {
+    case KeyCode::kChar:
+      return std::string(1, key.ch);
+    case KeyCode::kEnter:
+      return "\r";
+    case KeyCode::kEscape:
+      return "\x1B";
+    case KeyCode::kBackspace:
+      return "\b";
+    case KeyCode::kTab:
+      return "\t";
+    case KeyCode::kCtrlC:
+      return "\x03";
+    default:
+      break;
+  }
+  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
+  switch (key.code) {
+    case KeyCode::kUp:
+      return extended(0x48);
+    case KeyCode::kDown:
+      return extended(0x50);
+    case KeyCode::kLeft:
+      return extended(0x4B);
+    case KeyCode::kRight:
+      return extended(0x4D);
+    case KeyCode::kHome:
+      return extended(0x47);
+    case KeyCode::kEnd:
+      return extended(0x4F);
+    case KeyCode::kInsert:
+      return extended(0x52);
+    case KeyCode::kDelete:
+      return extended(0x53);
+    case KeyCode::kPageUp:
+      return extended(0x49);
+    case KeyCode::kPageDown:
+      return extended(0x51);
+    default:
+      break;
+  }
+  const int f = key.FunctionNumber();
+  return f > 0 ? extended(0x3A + f) : std::string();
 }
 
 void Console::Finish() {

@@ -24,7 +24,7 @@ inline constexpr std::uint8_t MakeAttribute(int foreground, int background) {
 }
 
 struct Cell {
-  std::uint8_t ch = ' ';      // code page 437
+  std::uint8_t ch = ' ';       // code page 437
   std::uint8_t attribute = 7;  // light grey on black
   bool operator==(const Cell&) const = default;
 };
@@ -40,7 +40,9 @@ class Screen {
   void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
   bool CursorVisible() const { return cursorVisible_; }
 
-  void SetColor(int foreground, int background) { attribute_ = MakeAttribute(foreground, background); }
+  void SetColor(int foreground, int background) {
+    attribute_ = MakeAttribute(foreground, background);
+  }
   void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
   std::uint8_t Attribute() const { return attribute_; }
 
@@ -107,7 +109,9 @@ struct Key {
   char ch = 0;
   bool operator==(const Key&) const = default;
   static Key Char(char c) { return Key{KeyCode::kChar, c}; }
-  static Key Function(int n) { return Key{static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + n - 1), 0}; }
+  static Key Function(int n) {
+    return Key{static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + n - 1), 0};
+  }
   // 1-10 for F1-F10, else 0.
   int FunctionNumber() const;
 };
@@ -141,6 +145,10 @@ class ConsoleBackend {
   virtual void Present(const Screen& screen) = 0;
   // The program ends: restore the terminal, write the last transcript.
   virtual void Finish(const Screen& screen) = 0;
+  // Another program takes the terminal for a while (the command shell, the
+  // resident utility); Resume takes it back and shows the screen again.
+  virtual void Suspend() {}
+  virtual void Resume(const Screen& screen) { Present(screen); }
 };
 
 // Keys from a script; a transcript of the screen after each wait and at exit.
@@ -158,6 +166,12 @@ class Console {
   ConsoleBackend& backend() { return *backend_; }
 
   Key ReadKey() { return backend_->ReadKey(screen_); }
+  // The next key as typed: a function key with an assigned text gives the
+  // characters of its text one by one, a carriage return as Return; keys
+  // without a text come as they are.
+  Key ReadTypedKey();
+  // True when a typed key is waiting.
+  bool KeyWaiting();
   // LINE INPUT from the keyboard: characters echoed at the cursor up to Return.
   std::string ReadLine();
   void Present() { backend_->Present(screen_); }
@@ -174,8 +188,14 @@ class Console {
   Screen screen_;
   std::unique_ptr<ConsoleBackend> backend_;
   std::array<std::string, 10> keyTexts_{};
+  std::string typeAhead_;
   bool finished_ = false;
 };
+
+// The key as the DOS keyboard returned it (INKEY$): one character for
+// characters, Return (13), Escape (27), Backspace (8), Tab (9) and Ctrl-C
+// (3); a zero character and the scan code for the extended keys.
+std::string DosKeyString(const Key& key);
 
 // The backend chosen from the environment: the script backend when
 // standard input is not a terminal (keys from ZQ_KEYS or standard input,
