@@ -97,14 +97,14 @@ std::vector<Key> ParseKeyScript(std::string_view script) {
     KeyCode code;
   };
   static constexpr Named kNames[] = {
-      {"ENTER", KeyCode::kEnter}, {"ESC", KeyCode::kEscape},    {"BS", KeyCode::kBackspace},
-      {"TAB", KeyCode::kTab},     {"UP", KeyCode::kUp},         {"DOWN", KeyCode::kDown},
-      {"LEFT", KeyCode::kLeft},   {"RIGHT", KeyCode::kRight},   {"HOME", KeyCode::kHome},
-      {"END", KeyCode::kEnd},     {"INS", KeyCode::kInsert},    {"DEL", KeyCode::kDelete},
-      {"PGUP", KeyCode::kPageUp}, {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
-      {"F10", KeyCode::kF10},     {"F1", KeyCode::kF1},         {"F2", KeyCode::kF2},
-      {"F3", KeyCode::kF3},       {"F4", KeyCode::kF4},         {"F5", KeyCode::kF5},
-      {"F6", KeyCode::kF6},       {"F7", KeyCode::kF7},         {"F8", KeyCode::kF8},
+      {"ENTER", KeyCode::kEnter},   {"ESC", KeyCode::kEscape},   {"BS", KeyCode::kBackspace},
+      {"TAB", KeyCode::kTab},       {"UP", KeyCode::kUp},        {"DOWN", KeyCode::kDown},
+      {"LEFT", KeyCode::kLeft},     {"RIGHT", KeyCode::kRight},  {"HOME", KeyCode::kHome},
+      {"END", KeyCode::kEnd},       {"INS", KeyCode::kInsert},   {"DEL", KeyCode::kDelete},
+      {"PGUP", KeyCode::kPageUp},   {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
+      {"F10", KeyCode::kF10},       {"F1", KeyCode::kF1},        {"F2", KeyCode::kF2},
+      {"F3", KeyCode::kF3},         {"F4", KeyCode::kF4},        {"F5", KeyCode::kF5},
+      {"F6", KeyCode::kF6},         {"F7", KeyCode::kF7},        {"F8", KeyCode::kF8},
       {"F9", KeyCode::kF9},
   };
   std::vector<Key> keys;
