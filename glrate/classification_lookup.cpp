@@ -1,0 +1,103 @@
+#include "glrate/classification_lookup.hpp"
+
+#include "glrate/numerics.hpp"
+#include "platform/dos_error.hpp"
+
+namespace zq::glrate {
+
+using formats::ClassContinuationRecord;
+using formats::ClassificationFile;
+using formats::ClassificationRecordBuffer;
+using formats::ClassMainRecord;
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+namespace {
+
+// A class has at most two continuation records behind its main record.
+constexpr int kMaxContinuations = 2;
+// Descriptions are compared only when both lie on the same side of this.
+constexpr std::size_t kDescriptionCompareLength = 71;
+
+std::string AsText(const ClassificationRecordBuffer& record, std::size_t offset,
+                   std::size_t width) {
+  return std::string(reinterpret_cast<const char*>(record.data() + offset), width);
+}
+
+[[noreturn]] void Damaged(const ClassificationFile& file, const std::string& what) {
+  throw DosError(dos_error::kBadRecordNumber,
+                 "Classification file " + file.Path().filename().string() + ": " + what);
+}
+
+ClassSearchResult TakeClass(const ClassificationFile& file, std::int64_t hit,
+                            ClassificationRecordBuffer record) {
+  std::int64_t mainNumber = hit;
+  for (int step = 0; step < kMaxContinuations && formats::ClassRecordKind(record) < 0; ++step) {
+    if (mainNumber - 1 < ClassificationFile::kFirstClassRecord) break;
+    record = file.ReadClassRecord(--mainNumber);
+  }
+  if (formats::ClassRecordKind(record) < 0) {
+    Damaged(file, "record " + std::to_string(hit) + " continues no class record");
+  }
+  ClassSearchResult result;
+  result.classFound = 1;
+  result.mainRecordNumber = mainNumber;
+  result.main = ClassMainRecord::Decode(record);
+  result.classRecordText = AsText(record, 0, record.size());
+  const int count = result.main.continuationCount;
+  if (count == 1 || count == 2) {
+    if (mainNumber + count > file.LastClassRecord()) {
+      Damaged(file, "the class at record " + std::to_string(mainNumber) + " counts " +
+                        std::to_string(count) + " continuation records beyond the last record");
+    }
+    result.classRecordText +=
+        AsText(file.ReadClassRecord(mainNumber + 1), ClassContinuationRecord::kTextOffset,
+               ClassContinuationRecord::kTextWidth);
+    if (count == 2) {
+      result.classRecordText +=
+          AsText(file.ReadClassRecord(mainNumber + 2), ClassContinuationRecord::kTextOffset,
+                 ClassContinuationRecord::kLastTextWidth);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey) {
+  // The bounds never take in record 1: the header is not a class, however
+  // the search narrows (a key below every code once reached record 1).
+  std::int64_t lo = ClassificationFile::kFirstClassRecord;
+  std::int64_t hi = file.LastClassRecord();
+  while (lo <= hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    const ClassificationRecordBuffer record = file.ReadClassRecord(mid);
+    const float code = formats::ClassRecordCode(record);
+    if (classKey == code) return TakeClass(file, mid, record);
+    if (classKey < code) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return ClassSearchResult{};
+}
+
+std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt15,
+                           std::string_view lineDescription) {
+  std::int16_t word = 0;
+  if (found.main.classValues[0] != lineInt15) word = SetBit(word, kClassValueChangedBit);
+  const std::string_view text = found.classRecordText;
+  const std::string_view description =
+      text.substr(std::min(text.size(), formats::ClassMainRecord::kDescriptionOffset));
+  const bool bothShort = description.size() < kDescriptionCompareLength &&
+                         lineDescription.size() < kDescriptionCompareLength;
+  const bool bothLong = description.size() > kDescriptionCompareLength &&
+                        lineDescription.size() > kDescriptionCompareLength;
+  if ((bothShort || bothLong) && description != lineDescription) {
+    word = SetBit(word, kClassDescriptionChangedBit);
+  }
+  return word;
+}
+
+}  // namespace zq::glrate
