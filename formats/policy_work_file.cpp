@@ -1,6 +1,7 @@
 #include "formats/policy_work_file.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_error.hpp"
 
@@ -26,6 +27,27 @@ PolicyRecordBuffer RecordAt(std::span<const std::uint8_t> bytes, std::size_t ind
 }
 
 }  // namespace
+
+PolicyRecord& PolicyWorkFile::At(std::int64_t recordNumber) {
+  return const_cast<PolicyRecord&>(std::as_const(*this).At(recordNumber));
+}
+
+const PolicyRecord& PolicyWorkFile::At(std::int64_t recordNumber) const {
+  if (recordNumber < 2 || recordNumber > static_cast<std::int64_t>(RecordCount())) {
+    throw platform::DosError(platform::dos_error::kBadRecordNumber,
+                             "Bad record number: " + std::to_string(recordNumber) +
+                                 " of a policy work file of " + std::to_string(RecordCount()) +
+                                 " records");
+  }
+  return records[static_cast<std::size_t>(recordNumber - 2)];
+}
+
+std::int64_t PolicyWorkFile::Append(PolicyRecord record) {
+  records.push_back(std::move(record));
+  return static_cast<std::int64_t>(RecordCount());
+}
+
+void PolicyWorkFile::Free(std::int64_t recordNumber) { At(recordNumber) = RawPolicyRecord{}; }
 
 std::int16_t TypeOf(const PolicyRecord& record) {
   return std::visit(Overloaded{
@@ -159,10 +181,26 @@ void WritePolicyWorkFile(platform::RecordFile& file, PolicyWorkFile& model,
   }
   const std::vector<std::uint8_t> bytes = EncodePolicyWorkFile(model, thirdWorksheetRow);
   const std::span<const std::uint8_t> all(bytes);
-  for (std::size_t index = 0; index * kPolicyRecordSize < bytes.size(); ++index) {
-    file.Put(static_cast<std::int64_t>(index) + 1,
-             all.subspan(index * kPolicyRecordSize, kPolicyRecordSize));
+  const auto count = static_cast<std::int64_t>(bytes.size() / kPolicyRecordSize);
+  const auto put = [&](std::int64_t number) {
+    file.Put(number, all.subspan(static_cast<std::size_t>(number - 1) * kPolicyRecordSize,
+                                 kPolicyRecordSize));
+  };
+  // Appended records first: only they need new space, and when the disk is
+  // full the file is cut back before any stored record has changed.
+  const std::int64_t stored = file.RecordCount();
+  const std::uint64_t length = file.Lof();
+  try {
+    for (std::int64_t number = std::max<std::int64_t>(stored + 1, 2); number <= count; ++number) {
+      put(number);
+    }
+  } catch (const platform::DosError&) {
+    if (file.Lof() != length) file.Truncate(stored);
+    throw;
   }
+  // Then the records in place, the header last.
+  for (std::int64_t number = 2; number <= std::min(stored, count); ++number) put(number);
+  put(1);
 }
 
 }  // namespace zq::formats

@@ -48,6 +48,16 @@ struct PolicyWorkFile {
   static std::int64_t RecordNumberOf(std::size_t index) {
     return static_cast<std::int64_t>(index) + 2;
   }
+
+  // The record of a number from 2 to the record count; error 63 otherwise
+  // (record 1 is the header).
+  PolicyRecord& At(std::int64_t recordNumber);
+  const PolicyRecord& At(std::int64_t recordNumber) const;
+  // Adds a record after the last one and gives its number. A freed slot is
+  // never reused.
+  std::int64_t Append(PolicyRecord record);
+  // Turns the record into a freed slot in place: it keeps its number.
+  void Free(std::int64_t recordNumber);
 };
 
 // Decodes one record of type 7101..7900 or keeps it raw. Errors as the
@@ -67,9 +77,11 @@ std::vector<std::uint8_t> EncodePolicyWorkFile(PolicyWorkFile& file, bool thirdW
 
 // Reads every whole record of the open file.
 PolicyWorkFile ReadPolicyWorkFile(const platform::RecordFile& file, bool thirdWorksheetRow);
-// Encodes everything first, then writes records 1 onward in place; records
-// beyond the model (and a partial tail) are left as they are. The file keeps
-// its descriptor, as the pass hands it open to the program it chains to.
+// Encodes everything first; then writes the appended records (a full disk
+// there cuts the file back and leaves every stored record as it was), the
+// stored records in place and the header last. Records beyond the model are
+// left as they are. The file keeps its descriptor, as the pass hands it open
+// to the program it chains to.
 void WritePolicyWorkFile(platform::RecordFile& file, PolicyWorkFile& model, bool thirdWorksheetRow);
 
 }  // namespace zq::formats

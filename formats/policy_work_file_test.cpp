@@ -1,8 +1,10 @@
 #include "formats/policy_work_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <bit>
+#include <csignal>
 #include <functional>
 #include <random>
 
@@ -557,6 +559,27 @@ TEST(PolicyWorkFileTest, DamagedFilesAreReportedWithTheirRecord) {
   EXPECT_EQ(EncodePolicyWorkFile(file, true), bytes);
 }
 
+TEST(PolicyWorkFileTest, RecordsByNumberAppendAndFree) {
+  PolicyWorkFile file = DecodePolicyWorkFile(SampleFileBytes(), true);
+  EXPECT_EQ(TypeOf(file.At(2)), 7101);
+  EXPECT_EQ(TypeOf(file.At(10)), 1234);
+  for (std::int64_t outside : {-1, 0, 1, 11}) {
+    EXPECT_EQ(CodeOf([&] { file.At(outside); }), platform::dos_error::kBadRecordNumber) << outside;
+  }
+  file.Free(7);  // the package record
+  EXPECT_EQ(TypeOf(file.At(7)), 0);
+  EXPECT_EQ(file.Append(PolicyStatusRecord{}), 11);
+  EXPECT_EQ(file.RecordCount(), 11u);
+  const std::vector<std::uint8_t> bytes = EncodePolicyWorkFile(file, true);
+  ASSERT_EQ(bytes.size(), 11 * kPolicyRecordSize);
+  PolicyRecordBuffer freed;
+  std::copy_n(bytes.begin() + 6 * kPolicyRecordSize, kPolicyRecordSize, freed.begin());
+  EXPECT_EQ(freed, ClearWorkRecord());
+  EXPECT_EQ(IntAt(freed, 1), 0);
+  EXPECT_TRUE(BlankFrom(freed, 3, 640));
+  EXPECT_EQ(DecodeInt16(bytes.data() + 10 * kPolicyRecordSize), 7700);
+}
+
 TEST(PolicyWorkFileTest, WritesInPlaceOnlyWhenEveryRecordEncodes) {
   platform::TempDir dir;
   const auto path = dir.path() / "G07AB";
@@ -588,6 +611,40 @@ TEST(PolicyWorkFileTest, WritesInPlaceOnlyWhenEveryRecordEncodes) {
       platform::RecordFile::Open(path, 128, platform::OpenMode::kReadOnly);
   EXPECT_EQ(CodeOf([&] { ReadPolicyWorkFile(wrongLength, true); }),
             platform::dos_error::kBadRecordNumber);
+}
+
+// A file-size limit stands in for a full disk: the appended record cannot be
+// written, and nothing stored has changed.
+TEST(PolicyWorkFileTest, FullDiskOnAppendLeavesTheStoredRecords) {
+  platform::TempDir dir;
+  const auto path = dir.path() / "G07AB";
+  const std::vector<std::uint8_t> good = SampleFileBytes();
+  platform::ReplaceFile(path, good);
+  platform::RecordFile file =
+      platform::RecordFile::Open(path, kPolicyRecordSize, platform::OpenMode::kUpdateExisting);
+  PolicyWorkFile model = ReadPolicyWorkFile(file, true);
+  std::get<CoverageLineRecord>(model.records[0]).lineInts[kLineStatus] = 6;
+  model.header.headerInts[9] = 11;
+  model.Append(MemoRecord{});
+
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limit = previous;
+  limit.rlim_cur = good.size() + 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int code = CodeOf([&] { WritePolicyWorkFile(file, model, true); });
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(code, platform::dos_error::kDiskFull);
+  EXPECT_EQ(platform::ReadWholeFile(path), good);
+
+  WritePolicyWorkFile(file, model, true);
+  EXPECT_EQ(file.RecordCount(), 11);
+  EXPECT_EQ(
+      std::get<CoverageLineRecord>(ReadPolicyWorkFile(file, true).records[0]).lineInts[kLineStatus],
+      6);
 }
 
 }  // namespace
