@@ -1,0 +1,417 @@
+#include "glrate/rater_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "fixtures/sample_installation.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/environment.hpp"
+#include "platform/exit_status.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using fixtures::SampleInstallation;
+namespace dos_error = platform::dos_error;
+
+// What the pass handed over at its chain.
+struct Chained {
+  bool called = false;
+  std::string program;
+  RaterSharedBlock block;
+  struct File {
+    int number;
+    std::size_t recordLength;
+    std::string name;
+  };
+  std::vector<File> files;
+};
+
+std::vector<std::uint8_t> Bytes(const std::filesystem::path& path) {
+  return platform::ReadWholeFile(path);
+}
+
+std::string Trimmed(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+class RaterPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample_ = fixtures::BuildSampleInstallation(dir_.path());
+    platform::Drives() = sample_.drives;
+    platform::SetEnvironment("ZQD", "C:");
+    // Names 2 and 3 of the revision must be programs of the system.
+    for (const char* name : {"QUOTE.EXE", "NEWQUOTE.EXE"}) {
+      std::filesystem::copy_file("/bin/true", Host("C:\\ZQ\\") / name);
+    }
+  }
+
+  std::filesystem::path Host(const std::string& dosPath) const {
+    return sample_.HostPath(dosPath);
+  }
+  std::filesystem::path Host(const std::string& dir, const char* name) const {
+    return sample_.HostPath(dir) / name;
+  }
+
+  // Runs the pass with the keys; returns its exit status.
+  int RunPass(const std::string& keys = "") {
+    console_ = std::make_unique<platform::Console>(
+        platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
+    chained_ = Chained{};
+    pass_ = std::make_unique<RaterPass>(
+        *console_, [this](std::string_view program, std::span<const std::uint8_t> block,
+                          std::span<const platform::HandedOverFile> files) {
+          chained_.called = true;
+          chained_.program = std::string(program);
+          chained_.block = RaterSharedBlock::Decode(block);
+          for (const platform::HandedOverFile& f : files) {
+            chained_.files.push_back({f.fileNumber, f.file->RecordLength(),
+                                      platform::DescriptorTarget(f.file->Descriptor())});
+          }
+        });
+    return pass_->Run();
+  }
+
+  std::vector<std::string> ScreenRows() const {
+    std::vector<std::string> rows;
+    for (const std::string& row : console_->screen().Text()) rows.push_back(Trimmed(row));
+    return rows;
+  }
+
+  void WriteRevisions(const formats::RevisionRecord& system,
+                      const formats::RevisionRecord& liability) {
+    const std::vector<formats::RevisionRecord> revisions = {system, liability};
+    fixtures::WriteRevisionList(Host("C:\\ZQ\\ZQREV"), fixtures::SortedRevisionListHeader(revisions),
+                                revisions);
+  }
+
+  void WriteRegion(const fixtures::RegionFileContents& contents) {
+    fixtures::WriteRegionFile(Host("D:\\RGN.001"), contents);
+  }
+
+  void ExpectError(int code, int step) {
+    EXPECT_FALSE(chained_.called);
+    const std::vector<std::string> rows = ScreenRows();
+    EXPECT_EQ(rows[0], "QVT Error code " + std::to_string(code) + " / " + std::to_string(step));
+    EXPECT_EQ(rows[2], "Program error");
+  }
+
+  platform::TempDir dir_;
+  SampleInstallation sample_;
+  std::unique_ptr<platform::Console> console_;
+  std::unique_ptr<RaterPass> pass_;
+  Chained chained_;
+};
+
+TEST_F(RaterPassTest, StoredQuoteChainsToName3WithPolicyAndMultiplierFiles) {
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  ASSERT_TRUE(chained_.called);
+  EXPECT_EQ(chained_.program, "C:QUOTE.EXE");
+  const RaterSharedBlock& b = chained_.block;
+  EXPECT_EQ(b.revisionId, "GL0194");
+  EXPECT_EQ(b.RevisionFileName(3), "QUOTE.EXE   ");
+  EXPECT_EQ(b.rateTableFileName, "ZQRATE.DAT  ");
+  EXPECT_EQ(b.classGroupFileName, "ZQCLSGRP.DAT");
+  EXPECT_EQ(b.lossCostFlag, 1);
+  EXPECT_EQ(b.lossCostRevision, 1);
+  EXPECT_EQ(b.multiplierIndexRecord, 6);
+  EXPECT_EQ(b.multiplierFileName, "NY010194.LO1");
+  EXPECT_EQ(b.parameterIntegers[3], 7);
+  EXPECT_EQ(b.drivePrefixes[1], "D:");
+  EXPECT_EQ(b.policyFileName, "D:G01.001");
+  EXPECT_EQ(b.regionFileName, "D:RGN.001");
+  EXPECT_EQ(b.transactionCode, 5);
+  EXPECT_EQ(b.titleCursorRow, 6);
+  // Mode 1 with transaction 5.
+  EXPECT_EQ(b.handOver1(), 0);
+  EXPECT_EQ(b.handOver3(), 0);
+  EXPECT_EQ(b.handOver4(), 0);
+  ASSERT_EQ(chained_.files.size(), 2u);
+  EXPECT_EQ(chained_.files[0].number, 2);
+  EXPECT_EQ(chained_.files[0].recordLength, 640u);
+  EXPECT_EQ(std::filesystem::path(chained_.files[0].name), Host("D:\\G01.001"));
+  EXPECT_EQ(chained_.files[1].number, 4);
+  EXPECT_EQ(chained_.files[1].recordLength, 384u);
+  EXPECT_EQ(std::filesystem::path(chained_.files[1].name), Host("C:\\ZQ\\LOSSCOST\\NY010194.LO1"));
+  // The start-up screen: the title box and "Please Standby".
+  const std::vector<std::string> rows = ScreenRows();
+  EXPECT_NE(rows[1].find("General Liability"), std::string::npos);
+  EXPECT_EQ(rows[4], "Please Standby");
+}
+
+TEST_F(RaterPassTest, NoStoredPolicyEmptiesThePolicyFileAndChainsToName2) {
+  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  region.products.entries[7].storedPolicy = 0;
+  region.header.transactionCode = "3";
+  WriteRegion(region);
+  formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
+  liability.SetFileName(2, "NEWQUOTE.EXE");
+  WriteRevisions(fixtures::SampleSystemRevision(), liability);
+  fixtures::WriteRecords(Host("D:\\G01.001"), {std::vector<std::uint8_t>(640, 'x')});
+  const std::vector<std::uint8_t> regionBefore = Bytes(Host("D:\\RGN.001"));
+
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  ASSERT_TRUE(chained_.called);
+  EXPECT_EQ(chained_.program, "C:NEWQUOTE.EXE");
+  EXPECT_EQ(chained_.block.handOver1(), 1);
+  EXPECT_EQ(chained_.block.handOver3(), -1);
+  EXPECT_EQ(chained_.block.handOver4(), 0);
+  EXPECT_EQ(chained_.block.classRefreshDone(), 1);
+  EXPECT_EQ(std::filesystem::file_size(Host("D:\\G01.001")), 0u);
+  EXPECT_EQ(Bytes(Host("D:\\RGN.001")), regionBefore);
+  ASSERT_FALSE(chained_.files.empty());
+  EXPECT_EQ(chained_.files[0].number, 2);
+}
+
+TEST_F(RaterPassTest, EachLossCostMessageClearsTheFlagAndHandsNoMultiplierFile) {
+  const std::filesystem::path index = Host("C:\\ZQ\\LOSSCOST\\LOSREV");
+  const std::filesystem::path multipliers = Host("C:\\ZQ\\LOSSCOST\\NY010194.LO1");
+  const std::vector<std::uint8_t> indexBytes = Bytes(index);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string_view message;
+  };
+  const auto regionWithIndex = [&](std::int16_t record) {
+    fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+    region.products.entries[0].element5 = record;
+    WriteRegion(region);
+  };
+  const auto indexEntry = [&](formats::MultiplierIndexEntry entry) {
+    const fixtures::SortedIndex sorted = fixtures::SortedMultiplierIndex({entry});
+    fixtures::WriteMultiplierIndex(index, sorted.header, sorted.table, {entry});
+  };
+  const Case cases[] = {
+      {"index record 0", [&] { regionWithIndex(0); }, kRevisionNotFound},
+      {"index missing", [&] { std::filesystem::remove(index); }, kRevisionFileNotFound},
+      {"index empty", [&] { fixtures::WriteRecords(index, {}); }, kRevisionFileNotFound},
+      {"below the first entry", [&] { regionWithIndex(3); }, kRevisionNotFound},
+      {"past the end", [&] { regionWithIndex(7); }, kRevisionNotFound},
+      {"blanked entry",
+       [&] {
+         formats::MultiplierIndexEntry entry = fixtures::SampleMultiplierIndexEntry();
+         entry.stateCode = "  ";
+         indexEntry(entry);
+       },
+       kRevisionNotFound},
+      {"multiplier file missing", [&] { std::filesystem::remove(multipliers); },
+       kMultiplierFileNotFound},
+      {"multiplier file empty", [&] { fixtures::WriteRecords(multipliers, {}); },
+       kMultiplierFileNotFound},
+      {"bad name in the index",
+       [&] {
+         formats::MultiplierIndexEntry entry = fixtures::SampleMultiplierIndexEntry();
+         entry.fileName = "..\\ZQWORK   ";
+         indexEntry(entry);
+       },
+       kMultiplierFileNotFound},
+      {"no General Liability",
+       [&] {
+         formats::MultiplierRevisionHeader header = fixtures::SampleMultiplierHeader();
+         header.lineFirstRecordTable[7] = 0;
+         fixtures::WriteMultiplierRevisionFile(multipliers, header, fixtures::SampleTerritories());
+       },
+       kNoGeneralLiability},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::BuildSampleInstallation(dir_.path());
+    c.damage();
+    const bool indexThere = std::filesystem::exists(index);
+    const bool multipliersThere = std::filesystem::exists(multipliers);
+    EXPECT_EQ(RunPass("\n"), platform::kExitNormal);
+    ASSERT_TRUE(chained_.called);
+    EXPECT_EQ(chained_.block.lossCostFlag, 0);
+    EXPECT_EQ(chained_.block.lossCostRevision, 1);
+    ASSERT_EQ(chained_.files.size(), 1u);
+    EXPECT_EQ(chained_.files[0].number, 2);
+    const std::vector<std::string> rows = ScreenRows();
+    EXPECT_EQ(rows[5], c.message);
+    EXPECT_EQ(rows[7], "PRESS RETURN TO CONTINUE");
+    EXPECT_NE(rows[1].find("General Liability"), std::string::npos);
+    // The check creates nothing.
+    EXPECT_EQ(std::filesystem::exists(index), indexThere);
+    EXPECT_EQ(std::filesystem::exists(multipliers), multipliersThere);
+  }
+  (void)indexBytes;
+}
+
+TEST_F(RaterPassTest, RevisionWithoutLossCostsTouchesNoMultiplierFile) {
+  formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
+  liability.SetFileName(5, "NYGLLIM.DAT");
+  WriteRevisions(fixtures::SampleSystemRevision(), liability);
+  std::filesystem::remove_all(Host("C:\\ZQ\\LOSSCOST"));
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  ASSERT_TRUE(chained_.called);
+  EXPECT_EQ(chained_.block.lossCostFlag, 0);
+  EXPECT_EQ(chained_.block.lossCostRevision, 0);
+  EXPECT_EQ(chained_.files.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Host("C:\\ZQ\\LOSSCOST")));
+}
+
+TEST_F(RaterPassTest, MissingSettingsFilesAreError53AtTheirSteps) {
+  struct Case {
+    const char* file;
+    int step;
+  };
+  const Case cases[] = {{"C:\\ZQ\\ZQWORK", 150}, {"C:\\ZQ\\OFFICE.ENV", 230}, {"C:\\ZQ\\ZQP", 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fixtures::BuildSampleInstallation(dir_.path());
+    std::filesystem::remove(Host(c.file));
+    EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+    ExpectError(dos_error::kFileNotFound, c.step);
+    EXPECT_FALSE(std::filesystem::exists(Host(c.file)));
+  }
+  // An empty ZQWORK is no settings either.
+  fixtures::BuildSampleInstallation(dir_.path());
+  fixtures::WriteRecords(Host("C:\\ZQ\\ZQWORK"), {});
+  EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+  ExpectError(dos_error::kFileNotFound, 150);
+}
+
+TEST_F(RaterPassTest, BadRegionFileStopsThePassBeforeThePolicyIsTouched) {
+  const std::vector<std::uint8_t> policy(640, 'p');
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", [&] { std::filesystem::remove(Host("D:\\RGN.001")); }, dos_error::kFileNotFound},
+      {"empty", [&] { fixtures::WriteRecords(Host("D:\\RGN.001"), {}); }, dos_error::kInputPastEnd},
+      {"no product table",
+       [&] {
+         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         region.products.recordCode = 17000;
+         WriteRegion(region);
+       },
+       dos_error::kInputPastEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::BuildSampleInstallation(dir_.path());
+    fixtures::WriteRecords(Host("D:\\G01.001"), {policy});
+    c.damage();
+    EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+    ExpectError(c.code, 600);
+    EXPECT_EQ(Bytes(Host("D:\\G01.001")), policy);
+  }
+}
+
+TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"past the end",
+       [&] {
+         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         region.products.entries[7].revisionRecord = 4;
+         WriteRegion(region);
+       }},
+      {"the header",
+       [&] {
+         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         region.products.entries[7].revisionRecord = 1;
+         WriteRegion(region);
+       }},
+      {"free slot",
+       [&] {
+         formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
+         liability.stateCode = "  ";
+         WriteRevisions(fixtures::SampleSystemRevision(), liability);
+       }},
+      {"another line",
+       [&] {
+         formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
+         liability.programCode = 8;
+         WriteRevisions(fixtures::SampleSystemRevision(), liability);
+       }},
+      {"system record past the end",
+       [&] {
+         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         region.products.entries[0].revisionRecord = 9;
+         WriteRegion(region);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::BuildSampleInstallation(dir_.path());
+    c.damage();
+    EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+    EXPECT_EQ(pass_->block().revisionId, "");
+    EXPECT_FALSE(chained_.called);
+    EXPECT_EQ(ScreenRows()[0].substr(0, 18), "QVT Error code 63 ");
+  }
+}
+
+TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
+  // A chain target with a path in it.
+  formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
+  liability.SetFileName(3, "..\\QUOTE.EXE");
+  WriteRevisions(fixtures::SampleSystemRevision(), liability);
+  EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+  ExpectError(dos_error::kBadFileName, 0);
+
+  // A policy id that would leave the policy drive's directory.
+  fixtures::BuildSampleInstallation(dir_.path());
+  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  region.header.policyId = "\\.";
+  WriteRegion(region);
+  EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+  ExpectError(dos_error::kBadFileName, 22650);
+  EXPECT_EQ(std::filesystem::file_size(Host("D:\\G01.001")), 0u);
+
+  // A chain target that is not there: step 0.
+  fixtures::BuildSampleInstallation(dir_.path());
+  std::filesystem::remove(Host("C:\\ZQ\\QUOTE.EXE"));
+  EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+  ExpectError(dos_error::kFileNotFound, 0);
+}
+
+TEST_F(RaterPassTest, InstallationType1ReadsTheIdFileAndAlternativeNames) {
+  // The alternative-names switch of the product row: names 2 and 3.
+  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  region.products.entries[7].nameChoice = 1;
+  WriteRegion(region);
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  EXPECT_EQ(chained_.block.rateTableFileName, "ZQRATE2.DAT ");
+  EXPECT_EQ(chained_.block.classGroupFileName, "ZQCLSGR2.DAT");
+
+  // Installation type 1: the ID file, names from ID record 1, never the
+  // alternative names; ZQREV is not needed.
+  formats::SystemWorkRecord work = fixtures::SampleWorkRecord();
+  work.settings[0] = 1;
+  fixtures::WriteWorkFile(Host("C:\\ZQ\\ZQWORK"), work);
+  std::filesystem::remove(Host("C:\\ZQ\\ZQREV"));
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  ASSERT_TRUE(chained_.called);
+  EXPECT_EQ(chained_.block.revisionId, "GL0194");
+  EXPECT_EQ(chained_.block.rateTableFileName, "ZQRATE.DAT  ");
+  EXPECT_EQ(chained_.block.classGroupFileName, "ZQCLSGRP.DAT");
+}
+
+TEST_F(RaterPassTest, ParameterLoaderForcesGeneralLiability) {
+  formats::ParameterFile zqp = fixtures::SampleParameterFile();
+  zqp.SetInteger(3, 9);
+  zqp.SetInteger(5, 4);
+  fixtures::WriteParameterFile(Host("C:\\ZQ\\ZQP"), zqp);
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  EXPECT_EQ(chained_.block.parameterIntegers[3], 7);
+  EXPECT_EQ(pass_->handOverMode(), 4);
+  EXPECT_EQ(chained_.block.handOver1(), 1);
+  EXPECT_EQ(chained_.block.handOver2(), 1);
+  // Settings 10 to 20 come from the company profile.
+  EXPECT_EQ(chained_.block.settings[13], 1);
+  EXPECT_EQ(chained_.block.profileNames[0], "EMPIRE   ");
+}
+
+}  // namespace
+}  // namespace zq::glrate
