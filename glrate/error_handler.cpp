@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/basic_number.hpp"
+
 namespace zq::glrate {
 namespace {
 
@@ -24,10 +26,6 @@ void UseColour(platform::Screen& screen, int foreground) {
 
 void UseColour(platform::Screen& screen, int foreground, int background) {
   screen.SetColor(foreground, background);
-}
-
-std::string BasicNumber(long value) {
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
 }
 
 void ShowTitleHeader(platform::Screen& screen, const RaterSharedBlock& block) {
@@ -102,7 +100,8 @@ HandlerOutcome RaterErrorHandler(platform::Console& console, RaterSharedBlock& b
   UseColour(screen, Colour(block, 0));
   screen.Print("QVT Error code");
   UseColour(screen, Colour(block, 1));
-  screen.PrintLine(BasicNumber(errorCode) + "/" + BasicNumber(stepNumber));
+  screen.PrintLine(platform::PrintedInteger(errorCode) + "/" +
+                   platform::PrintedInteger(stepNumber));
   UseColour(screen, Colour(block, 0));
   screen.PrintLine("");
   const ErrorClass errorClass = ClassOfError(errorCode);

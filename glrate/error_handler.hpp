@@ -16,10 +16,6 @@ void UseColour(platform::Screen& screen, int foreground);
 // COLOR f, b.
 void UseColour(platform::Screen& screen, int foreground, int background);
 
-// A number as PRINT shows it: a blank (or the minus sign) before it and a
-// blank behind it.
-std::string BasicNumber(long value);
-
 // Draws the title box with `titleText` in the colours and frame characters
 // of ZQWORK and leaves the cursor on `titleCursorRow`.
 void ShowTitleHeader(platform::Screen& screen, const RaterSharedBlock& block);

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "formats/policy_record.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
 #include "platform/record_file.hpp"
@@ -27,7 +26,7 @@ using ChainFunction =
 // programs named in the revision record find the files under them.
 inline constexpr int kPolicyFileNumber = 2;
 inline constexpr int kMultiplierFileNumber = 4;
-inline constexpr std::size_t kPolicyRecordLength = formats::kPolicyRecordSize;
+inline constexpr std::size_t kPolicyRecordLength = 640;
 inline constexpr std::size_t kMultiplierRecordLength = 384;
 
 // The four messages of the loss-cost check.
