@@ -51,9 +51,7 @@ class RaterPassTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path Host(const std::string& dosPath) const {
-    return sample_.HostPath(dosPath);
-  }
+  std::filesystem::path Host(const std::string& dosPath) const { return sample_.HostPath(dosPath); }
   std::filesystem::path Host(const std::string& dir, const char* name) const {
     return sample_.HostPath(dir) / name;
   }
@@ -86,8 +84,8 @@ class RaterPassTest : public ::testing::Test {
   void WriteRevisions(const formats::RevisionRecord& system,
                       const formats::RevisionRecord& liability) {
     const std::vector<formats::RevisionRecord> revisions = {system, liability};
-    fixtures::WriteRevisionList(Host("C:\\ZQ\\ZQREV"), fixtures::SortedRevisionListHeader(revisions),
-                                revisions);
+    fixtures::WriteRevisionList(Host("C:\\ZQ\\ZQREV"),
+                                fixtures::SortedRevisionListHeader(revisions), revisions);
   }
 
   void WriteRegion(const fixtures::RegionFileContents& contents) {
@@ -308,6 +306,7 @@ TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
   struct Case {
     const char* what;
     std::function<void()> damage;
+    int step = 820;
   };
   const Case cases[] = {
       {"past the end",
@@ -339,16 +338,16 @@ TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
          fixtures::RegionFileContents region = fixtures::SampleRegionFile();
          region.products.entries[0].revisionRecord = 9;
          WriteRegion(region);
-       }},
+       },
+       872},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fixtures::BuildSampleInstallation(dir_.path());
     c.damage();
     EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
-    EXPECT_EQ(pass_->block().revisionId, "");
-    EXPECT_FALSE(chained_.called);
-    EXPECT_EQ(ScreenRows()[0].substr(0, 18), "QVT Error code 63 ");
+    EXPECT_EQ(pass_->block().revisionId, c.step == 820 ? "" : "GL0194");
+    ExpectError(dos_error::kBadRecordNumber, c.step);
   }
 }
 
