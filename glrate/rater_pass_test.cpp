@@ -1,6 +1,8 @@
 #include "glrate/rater_pass.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -57,7 +59,7 @@ class RaterPassTest : public ::testing::Test {
   }
 
   // Runs the pass with the keys; returns its exit status.
-  int RunPass(const std::string& keys = "") {
+  int RunPass(const std::string& keys = "", bool receive = false) {
     console_ = std::make_unique<platform::Console>(
         platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
     chained_ = Chained{};
@@ -72,7 +74,7 @@ class RaterPassTest : public ::testing::Test {
                                       platform::DescriptorTarget(f.file->Descriptor())});
           }
         });
-    return pass_->Run();
+    return pass_->Run(receive);
   }
 
   std::vector<std::string> ScreenRows() const {
@@ -410,6 +412,31 @@ TEST_F(RaterPassTest, ParameterLoaderForcesGeneralLiability) {
   // Settings 10 to 20 come from the company profile.
   EXPECT_EQ(chained_.block.settings[13], 1);
   EXPECT_EQ(chained_.block.profileNames[0], "EMPIRE   ");
+}
+
+TEST_F(RaterPassTest, ChainedToThePassKeepsWhatItDoesNotSet) {
+  RaterSharedBlock received;
+  received.passRegisters[100] = 55;
+  received.handOver2() = 9;
+  received.revisionId = "OLD   ";
+  const std::vector<std::uint8_t> bytes = received.Encode();
+  const int fd = ::memfd_create("test-block", 0);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  platform::SetEnvironment(platform::kSharedBlockVariable, std::to_string(fd));
+  EXPECT_EQ(RunPass("", /*receive=*/true), platform::kExitNormal);
+  ASSERT_TRUE(chained_.called);
+  EXPECT_EQ(chained_.block.passRegisters[100], 55);
+  EXPECT_EQ(chained_.block.handOver2(), 9);
+  EXPECT_EQ(chained_.block.revisionId, "GL0194");
+  EXPECT_FALSE(platform::FindEnvironment(platform::kSharedBlockVariable).has_value());
+
+  // A block of another layout is refused before anything is read.
+  const int bad = ::memfd_create("test-block", 0);
+  ASSERT_EQ(::write(bad, "\x07\x00\x00\x00\x00\x00", 6), 6);
+  platform::SetEnvironment(platform::kSharedBlockVariable, std::to_string(bad));
+  EXPECT_EQ(RunPass("\n", /*receive=*/true), platform::kExitErrorHandler);
+  ExpectError(dos_error::kIllegalFunctionCall, 0);
 }
 
 }  // namespace
