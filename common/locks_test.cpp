@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "common/dos_codes.hpp"
@@ -222,6 +223,11 @@ TEST(AttributeTest, DataFileAttributesAndTheNeverReadOnlyNames) {
   ScratchDrives drives;
   ScratchDrives::Write(drives.C() / "LOSREV", "x");
   ScratchDrives::Write(drives.C() / "ZQFREE.DAT", "x");
+  if (::setxattr((drives.C() / "ZQFREE.DAT").c_str(), "user.probe", "1", 1, 0) != 0 &&
+      (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    GTEST_SKIP() << "the scratch file system keeps no extended attributes";
+  }
+  ::removexattr((drives.C() / "ZQFREE.DAT").c_str(), "user.probe");
   EXPECT_EQ(GetFileAttributes("LOSREV"), dos_attribute::kArchive);
 
   int attributes = 0x81;

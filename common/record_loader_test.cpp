@@ -43,6 +43,7 @@ TEST(RecordLoaderTest, ContinuesCallByCallUntilTheEnd) {
   };
   const Expect calls[] = {{0, 1, "ONE     "}, {0, 1, "TWO     "}, {1, 1, "THREE   "}, {1, 0, ""}};
   for (const Expect& call : calls) {
+    control.loaderStatus = 0;  // 1 would ask for a close
     EXPECT_EQ(LoadMatchingRecords(texts, control, results, {}), call.status);
     EXPECT_EQ(control.matchedCount, call.matched);
     if (call.matched == 1) {

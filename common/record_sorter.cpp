@@ -396,20 +396,16 @@ int RecordSorter::MergeAll() {
 }
 
 int RecordSorter::Finish() {
-  int status = 0;
-  if (runs_ == 0) {
-    std::filesystem::path finalPath;
-    status = Resolve(FinalName(), finalPath);
-    if (status == 0) {
-      struct stat st {};
-      // DOS cannot create over a read-only file.
-      if (::stat(finalPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
-        status = dos_code::kAccessDenied;
-      } else {
-        status = WriteTable(finalPath, true);
-      }
-    }
-  } else {
+  std::filesystem::path finalPath;
+  int status = Resolve(FinalName(), finalPath);
+  struct stat st {};
+  // DOS cannot create over a read-only file; nothing is merged for nothing.
+  if (status == 0 && ::stat(finalPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+    status = dos_code::kAccessDenied;
+  }
+  if (status == 0 && runs_ == 0) {
+    status = WriteTable(finalPath, true);
+  } else if (status == 0) {
     if (count_ > 0) {
       std::filesystem::path run;
       if (runs_ >= kMaxRuns) {

@@ -202,6 +202,23 @@ TEST(RecordSorterTest, EmptyFinishDeletesTheOutputAndWritesNone) {
   EXPECT_TRUE(FilesIn(drives.C()).empty());
 }
 
+TEST(RecordSorterTest, AReadOnlyOutputIsRefusedAndKept) {
+  ScratchDrives drives;
+  ScratchDrives::Write(drives.C() / "OUT.TMP", "old");
+  fs::permissions(drives.C() / "OUT.TMP", fs::perms::owner_read);
+  for (const std::size_t area : {std::size_t{100}, RecordSorter::kDefaultWorkAreaBytes}) {
+    RecordSorter sorter(area);
+    SortControl control = Control(0, 32, 6, true);
+    ASSERT_EQ(Do(sorter, control, 0, "OUT.TMP"), 0);
+    for (const char* key : {"C", "A", "B", "D"}) {
+      ASSERT_EQ(Do(sorter, control, 1, Record(32, key, 0)), 0);
+    }
+    EXPECT_EQ(Do(sorter, control, 2, ""), 5);  // DOS: access denied
+    EXPECT_EQ(ScratchDrives::Read(drives.C() / "OUT.TMP"), "old");
+    EXPECT_EQ(FilesIn(drives.C()), (std::vector<std::string>{"OUT.TMP"}));
+  }
+}
+
 TEST(RecordSorterTest, NamesWithoutExtensionAndInDirectories) {
   ScratchDrives drives;
   fs::create_directory(drives.C() / "A.DIR");
