@@ -1,0 +1,194 @@
+#include "common/contest.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/temp_dir.hpp"
+
+namespace zq::common {
+namespace {
+
+std::string Trimmed(std::string row) {
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+TEST(ConsoleTrialTest, ScriptedWalk) {
+  platform::TempDir dir;
+  const std::string transcript = (dir.path() / "screens").string();
+  // Factor 1.5 over 1.25 (gives 1.55), "ZED " over "ACME" (a blank ends it),
+  // the line menu left with F1, the summaries between; exit.
+  platform::Console console(
+      platform::MakeScriptBackend(platform::ParseKeyScript("21.5\nx3ZED \nx1{F1}x5"), transcript));
+  RunConsoleTrial(console);
+  console.Finish();
+  std::ifstream in(transcript);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  EXPECT_NE(text.find("Enter Factor (.5 to 2) When Done Press F2? 1.25"), std::string::npos);
+  EXPECT_NE(text.find("Line General Liability  Factor 1.55  Name ACME  Print 1"),
+            std::string::npos);
+  EXPECT_NE(text.find("Line General Liability  Factor 1.55  Name ZED  Print 1"), std::string::npos);
+  EXPECT_NE(text.find("Select Line"), std::string::npos);
+}
+
+// Runs a program with its arguments and returns what it wrote; no shell.
+// The output goes through a file: a tmux server started by the call keeps
+// the descriptors it was given, so a pipe would never end.
+std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr) {
+  char path[] = "/tmp/zq-contest-XXXXXX";
+  const int out = ::mkstemp(path);
+  if (out < 0) return "";
+  ::unlink(path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  std::string text;
+  char buffer[4096];
+  ::lseek(out, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(out);
+  return text;
+}
+
+// A tmux server of this test's own, with one 80 x 25 session.
+class TmuxSession {
+ public:
+  TmuxSession() : socket_("zqcontest" + std::to_string(::getpid())) {}
+  ~TmuxSession() { Tmux({"kill-server"}); }
+  std::string Tmux(std::vector<std::string> args, int* status = nullptr) {
+    args.insert(args.begin(), {"tmux", "-L", socket_});
+    return RunProgram(args, status);
+  }
+  std::string Capture() { return Tmux({"capture-pane", "-p", "-t", "t"}); }
+  // Waits until the pane shows the text; the screen as it then stands.
+  std::string WaitFor(const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 200; ++i) {
+      screen = Capture();
+      if (screen.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return screen;
+  }
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "t"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Tmux(args);
+  }
+
+ private:
+  std::string socket_;
+};
+
+std::vector<std::string> Lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::stringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(Trimmed(line));
+  return lines;
+}
+
+TEST(ConsoleTrialTest, InARealTerminal) {
+  int status = 0;
+  RunProgram({"tmux", "-V"}, &status);
+  if (status != 0) GTEST_SKIP() << "tmux is not installed";
+  const char* build = std::getenv("ZQ_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  const std::string program = (std::filesystem::path(build) / "programs" / "CONTEST.EXE").string();
+  ASSERT_TRUE(std::filesystem::exists(program));
+
+  TmuxSession tmux;
+  tmux.Tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t"}, &status);
+  ASSERT_EQ(status, 0);
+  tmux.Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
+  tmux.Keys({"clear; echo BEFORE; env -u ZQ_KEYS " + program + "; echo STATUS=$?", "Enter"});
+
+  const std::vector<std::string> menu = {
+      "                           \u2554\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
+      "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2557",
+      "                           \u2551     Console Test     \u2551",
+      "                           \u255A\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
+      "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u255D",
+      "",
+      "Select Action",
+      "",
+      " 1 - Line of Business",
+      "",
+      " 2 - Factor",
+      "",
+      " 3 - Name",
+      "",
+      " 4 - Print Option",
+      "",
+      " 5 - Exit",
+      "",
+  };
+  std::vector<std::string> shown = Lines(tmux.WaitFor("5 - Exit"));
+  shown.resize(menu.size());
+  EXPECT_EQ(shown, menu);
+
+  // The automatic menu: ten items, typed answer; 12 is refused, 8 taken.
+  tmux.Keys({"1"});
+  tmux.WaitFor("10 - Garage");
+  tmux.Keys({"12", "Enter"});
+  tmux.Keys({"8", "Enter"});
+  shown = Lines(tmux.WaitFor("Press Return to continue"));
+  ASSERT_GE(shown.size(), 7u);
+  EXPECT_EQ(shown[4], "Line Commercial Auto  Factor 1.25  Name ACME  Print 1");
+  EXPECT_EQ(shown[6], "Press Return to continue");
+
+  // A number over its default, and F2 as the hint allows.
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("5 - Exit");
+  tmux.Keys({"2"});
+  shown = Lines(tmux.WaitFor("? 1.25"));
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[4], "Enter Factor (.5 to 2) When Done Press F2? 1.25");
+  tmux.Keys({"1.5", "Enter"});
+  shown = Lines(tmux.WaitFor("Factor 1.55"));
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[4], "Line Commercial Auto  Factor 1.55  Name ACME  Print 1");
+
+  // F1 at the main menu ends the program; the terminal is given back.
+  tmux.Keys({"Enter"});
+  tmux.WaitFor("5 - Exit");
+  tmux.Keys({"F1"});
+  shown = Lines(tmux.WaitFor("STATUS="));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "BEFORE");
+  EXPECT_EQ(shown[1], "STATUS=0");
+
+  // Ctrl-C ends it too, and restores the terminal as well.
+  tmux.Keys({"clear; echo AGAIN; env -u ZQ_KEYS " + program + "; echo STATUS=$?", "Enter"});
+  tmux.WaitFor("5 - Exit");
+  tmux.Keys({"C-c"});
+  shown = Lines(tmux.WaitFor("STATUS="));
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "AGAIN");
+  EXPECT_EQ(shown[1], "STATUS=1");
+}
+
+}  // namespace
+}  // namespace zq::common
