@@ -100,4 +100,19 @@ std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt1
   return word;
 }
 
+void LookUpClassification(const ClassificationFile& file, formats::CoverageLineRecord& line,
+                          ClassLookupValues& values) {
+  values.classLastRecord = file.LastRecord();
+  // The three steps of the walk: the key, the search, the check.
+  values.classKey = line.lineFactors[0];
+  const ClassSearchResult found = FindClassRecord(file, values.classKey);
+  values.classFound = found.classFound;
+  if (found.classFound == 1) {
+    values.classRecordText = found.classRecordText;
+    line.lineInts[kClassValueLineInt] = found.main.lineValue;
+    line.lineWord = ClassLineWord(found, line.lineInts[kComparedLineInt], line.lineTexts[0]);
+  }
+  values.stepCounter = 4;
+}
+
 }  // namespace zq::glrate

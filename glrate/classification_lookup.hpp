@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formats/classification_file.hpp"
+#include "formats/coverage_line_record.hpp"
 
 namespace zq::glrate {
 
@@ -40,5 +41,29 @@ inline constexpr int kClassDescriptionChangedBit = 7;
 // than 71 characters or both longer.
 std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt15,
                            std::string_view lineDescription);
+
+// The values of the shared block that a lookup sets.
+struct ClassLookupValues {
+  float classKey = 0.0f;
+  std::int16_t classLastRecord = 0;  // held in startupIntegers(0)
+  std::int16_t classFound = 0;       // 1 found, 0 not found
+  // Set by a lookup that found its class; one that did not leaves it.
+  std::string classRecordText;
+  // Entry 101 of passRegisters: the step walker's counter, 4 after the
+  // three steps ran forward.
+  std::int16_t stepCounter = 0;
+};
+
+// Element 15 of lineInts is compared with the class; element 19 receives
+// the class value at bytes 32-33.
+inline constexpr int kComparedLineInt = 15;
+inline constexpr int kClassValueLineInt = 19;
+
+// LookUpClassification for the current line (slot 0): its class code (line
+// factor 0) is searched; when found, lineInts(19) takes the class value and
+// the line word is rebuilt. A class that is not there changes nothing in
+// the line. The file is opened by the caller, once for the pass.
+void LookUpClassification(const formats::ClassificationFile& file,
+                          formats::CoverageLineRecord& line, ClassLookupValues& values);
 
 }  // namespace zq::glrate

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixtures/classification_fixture.hpp"
+#include "fixtures/policy_fixture.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/temp_dir.hpp"
 
@@ -177,6 +178,42 @@ TEST_F(ClassLookupTest, DamagedContinuationsAreErrors) {
     const ClassificationFile file = WriteAndOpen({MakeClass(10.0f, 1, 1, "A"), last});
     EXPECT_EQ(CodeOf([&] { FindClassRecord(file, 20.0f); }), platform::dos_error::kBadRecordNumber);
   }
+}
+
+TEST_F(ClassLookupTest, TheLookupWritesItsClassIntoTheCurrentLine) {
+  const ClassificationFile file = WriteAndOpen(FiveClasses());
+  formats::CoverageLineRecord line = fixtures::FixtureCoverageLine(4, 0, 1, '7');
+  line.lineFactors[0] = 40.0f;
+  line.lineInts[15] = 9;  // the class's value is 4 now
+  line.lineInts[19] = 0;
+  line.lineTexts[0] = std::string(70, 'z');
+  line.lineWord = 0x0100;  // rebuilt, not merged
+  ClassLookupValues values;
+  LookUpClassification(file, line, values);
+  EXPECT_EQ(values.classKey, 40.0f);
+  EXPECT_EQ(values.classLastRecord, 9);
+  EXPECT_EQ(values.classFound, 1);
+  EXPECT_EQ(values.classRecordText.size(), 250u);
+  EXPECT_EQ(values.stepCounter, 4);
+  EXPECT_EQ(line.lineInts[19], 104);
+  EXPECT_EQ(line.lineWord, 1);
+
+  // The stored values match: the line word clears.
+  line.lineInts[15] = 4;
+  LookUpClassification(file, line, values);
+  EXPECT_EQ(line.lineWord, 0);
+
+  // A class the revision no longer has: the line and the last class text
+  // stay as they were.
+  line.lineFactors[0] = 45.0f;
+  line.lineWord = 0x0081;
+  const formats::CoverageLineRecord before = line;
+  LookUpClassification(file, line, values);
+  EXPECT_EQ(values.classFound, 0);
+  EXPECT_EQ(values.classKey, 45.0f);
+  EXPECT_EQ(values.classRecordText.size(), 250u);
+  EXPECT_EQ(line.lineWord, 0x0081);
+  EXPECT_EQ(line.lineInts, before.lineInts);
 }
 
 TEST(ClassLineWordTest, MarksAChangedClassValueAndAChangedLongDescription) {

@@ -1,0 +1,43 @@
+#include "glrate/factor_selection.hpp"
+
+#include <algorithm>
+
+#include "formats/rating_table_io.hpp"
+#include "glrate/numerics.hpp"
+
+namespace zq::glrate {
+
+void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
+                            const formats::ClassGroupList& classGroups,
+                            std::int16_t overrideSwitch) {
+  const int column = header.headerInts[kClassGroupColumnElement];
+  const int entry = header.headerInts[kClassGroupEntryElement];
+  formats::CheckSubscript(column, 0, static_cast<long long>(classGroups.value.size()) - 1,
+                          "class-group value column");
+  const auto& columnValues = classGroups.value[static_cast<std::size_t>(column)];
+  formats::CheckSubscript(entry, 0, static_cast<long long>(columnValues.size()) - 1,
+                          "class-group value entry");
+  const float table = columnValues[static_cast<std::size_t>(entry)];
+  float& modifier0 = header.furtherReals[0];
+  modifier0 = ChooseFactor(modifier0, table, overrideSwitch);
+}
+
+void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
+                             const std::array<std::int16_t, 45>& rateTableInts) {
+  FactorList modifiers;
+  std::copy_n(header.furtherReals.begin(), modifiers.size(), modifiers.begin());
+  float& product = header.furtherReals[kModifierProductReal];
+  float& flagged1 = header.headerReals[kFirstFlaggedProductReal];
+  float& flagged2 = header.headerReals[kFirstFlaggedProductReal + 1];
+  product = FactorProduct(modifiers);
+  flagged1 = FlaggedFactorProduct(modifiers, rateTableInts[24]);
+  flagged2 = FlaggedFactorProduct(modifiers, rateTableInts[25]);
+  // Two entered modifiers must still mark the products as entered.
+  if (modifiers[0] < 0.0f && modifiers[9] < 0.0f) {
+    product = -product;
+    flagged1 = -flagged1;
+    flagged2 = -flagged2;
+  }
+}
+
+}  // namespace zq::glrate

@@ -1,0 +1,106 @@
+#include "glrate/factor_selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.hpp"
+
+namespace zq::glrate {
+namespace {
+
+int CodeOf(auto&& action) {
+  try {
+    action();
+  } catch (const platform::DosError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+formats::ClassGroupList ClassGroups() {
+  formats::ClassGroupList list;
+  list.value[0][0] = 3.0f;  // count
+  list.value[2][3] = 1.15f;
+  return list;
+}
+
+TEST(FactorSelectionTest, ModifierZeroFollowsTheClassGroupTableUnlessEntered) {
+  struct Case {
+    float stored;
+    std::int16_t overrideSwitch;
+    float expected;
+  };
+  const Case cases[] = {
+      {1.0f, 0, 1.15f},    // not entered: the table of this revision
+      {1.3f, 0, 1.15f},    // a positive value is a table value of an earlier revision
+      {-1.3f, 0, -1.3f},   // entered on the quote: kept, still marked
+      {-1.15f, 0, 1.15f},  // entered as the table has it: the table's
+      {-1.3f, 1, 1.15f},   // the override switch gives the table
+      {0.0f, 0, 1.15f},
+  };
+  const formats::ClassGroupList list = ClassGroups();
+  for (const Case& c : cases) {
+    formats::PolicyHeaderRecord header;
+    header.headerInts[41] = 2;
+    header.headerInts[42] = 3;
+    header.furtherReals[0] = c.stored;
+    SelectClassGroupFactor(header, list, c.overrideSwitch);
+    EXPECT_EQ(header.furtherReals[0], c.expected) << c.stored << " " << c.overrideSwitch;
+  }
+}
+
+TEST(FactorSelectionTest, AClassGroupOutsideTheTableIsAnError) {
+  const formats::ClassGroupList list = ClassGroups();
+  for (auto [column, entry] : {std::pair{10, 0}, {-1, 0}, {0, 31}, {0, -1}}) {
+    formats::PolicyHeaderRecord header;
+    header.headerInts[41] = static_cast<std::int16_t>(column);
+    header.headerInts[42] = static_cast<std::int16_t>(entry);
+    EXPECT_EQ(CodeOf([&] { SelectClassGroupFactor(header, list, 0); }),
+              platform::dos_error::kSubscriptOutOfRange)
+        << column << " " << entry;
+  }
+}
+
+TEST(FactorSelectionTest, ModifierProductsAndTheirSigns) {
+  struct Case {
+    const char* name;
+    std::array<float, 10> modifiers;
+    std::int16_t flags24;
+    std::int16_t flags25;
+    float product;
+    float flagged24;
+    float flagged25;
+  };
+  constexpr std::array<float, 10> kOnes = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  auto with = [&](std::initializer_list<std::pair<int, float>> changes) {
+    std::array<float, 10> m = kOnes;
+    for (auto [k, v] : changes) m[static_cast<std::size_t>(k)] = v;
+    return m;
+  };
+  const Case cases[] = {
+      {"all ones", kOnes, 0, 0x3FF, 1.0f, 1.0f, 1.0f},
+      {"2 and 3 add", with({{2, 1.1f}, {3, 1.2f}}), 0x0C, 0x01, 1.3f, 1.3f, 1.0f},
+      {"flagged factors only", with({{4, 0.9f}, {5, 1.1f}}), 0x10, 0x30, 0.99f, 0.9f, 0.99f},
+      // Two entered modifiers: the products stay marked as entered.
+      {"0 and 9 entered", with({{0, -1.2f}, {9, -1.5f}}), 0x201, 0x01, -1.8f, -1.8f, 1.2f},
+      // One entered modifier: its sign is carried by the product, no change.
+      {"only 0 entered", with({{0, -1.2f}}), 0, 0x01, -1.2f, 1.0f, -1.2f},
+      {"only 9 entered", with({{9, -1.5f}}), 0x200, 0, -1.5f, -1.5f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    formats::PolicyHeaderRecord header;
+    std::copy(c.modifiers.begin(), c.modifiers.end(), header.furtherReals.begin());
+    std::array<std::int16_t, 45> rateTableInts{};
+    rateTableInts[24] = c.flags24;
+    rateTableInts[25] = c.flags25;
+    ComputeModifierProducts(header, rateTableInts);
+    EXPECT_EQ(header.furtherReals[10], c.product) << c.name;
+    EXPECT_EQ(header.headerReals[24], c.flagged24) << c.name;
+    EXPECT_EQ(header.headerReals[25], c.flagged25) << c.name;
+    // The modifiers themselves are not changed.
+    EXPECT_TRUE(std::equal(c.modifiers.begin(), c.modifiers.end(), header.furtherReals.begin()))
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zq::glrate
