@@ -138,7 +138,7 @@ class FieldWriter {
 
 // A byte array of N blanks (the system's filler of unused text).
 template <std::size_t N>
-constexpr std::array<std::uint8_t, N> BlankBytes() {
+constexpr std::array<std::uint8_t, N> BlankArray() {
   std::array<std::uint8_t, N> a{};
   a.fill(static_cast<std::uint8_t>(' '));
   return a;
