@@ -115,4 +115,9 @@ void LookUpClassification(const ClassificationFile& file, formats::CoverageLineR
   values.stepCounter = 4;
 }
 
+void ClassificationLookup::LookUp(formats::CoverageLineRecord& line, ClassLookupValues& values) {
+  if (!file_) file_ = ClassificationFile::OpenOnDrive(programDrive_, paddedName_);
+  LookUpClassification(*file_, line, values);
+}
+
 }  // namespace zq::glrate

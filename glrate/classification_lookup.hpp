@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/classification_file.hpp"
 #include "formats/coverage_line_record.hpp"
@@ -65,5 +67,25 @@ inline constexpr int kClassValueLineInt = 19;
 // the line. The file is opened by the caller, once for the pass.
 void LookUpClassification(const formats::ClassificationFile& file,
                           formats::CoverageLineRecord& line, ClassLookupValues& values);
+
+// The lookup of a pass: the classification file (revision file name 16 on
+// the program drive) is opened at the first line looked up and stays open
+// for the rest of the pass, so a pass that refreshes no class never needs
+// the file, and no line reopens it.
+class ClassificationLookup {
+ public:
+  ClassificationLookup(std::string programDrive, std::string paddedName)
+      : programDrive_(std::move(programDrive)), paddedName_(std::move(paddedName)) {}
+
+  // Errors of the open (64 a bad name, 53 a missing file, 63 a damaged
+  // header) are raised by the first call.
+  void LookUp(formats::CoverageLineRecord& line, ClassLookupValues& values);
+  bool IsOpen() const { return file_.has_value(); }
+
+ private:
+  std::string programDrive_;
+  std::string paddedName_;
+  std::optional<formats::ClassificationFile> file_;
+};
 
 }  // namespace zq::glrate

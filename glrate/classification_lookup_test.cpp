@@ -9,6 +9,7 @@
 #include "fixtures/classification_fixture.hpp"
 #include "fixtures/policy_fixture.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace zq::glrate {
@@ -214,6 +215,31 @@ TEST_F(ClassLookupTest, TheLookupWritesItsClassIntoTheCurrentLine) {
   EXPECT_EQ(values.classRecordText.size(), 250u);
   EXPECT_EQ(line.lineWord, 0x0081);
   EXPECT_EQ(line.lineInts, before.lineInts);
+}
+
+TEST_F(ClassLookupTest, ThePassOpensTheFileAtItsFirstLookupAndKeepsIt) {
+  platform::Drives().MapDrive('C', dir_.path());
+  fixtures::WriteClassificationFile(dir_.path() / "GLCLASS1.TBL", FiveClasses());
+  ClassificationLookup lookup("C:", "GLCLASS1.TBL");
+  EXPECT_FALSE(lookup.IsOpen());
+  formats::CoverageLineRecord line = fixtures::FixtureCoverageLine(1, 0, 1, '7');
+  ClassLookupValues values;
+  line.lineFactors[0] = 30.0f;
+  lookup.LookUp(line, values);
+  EXPECT_TRUE(lookup.IsOpen());
+  EXPECT_EQ(values.classFound, 1);
+  EXPECT_EQ(line.lineInts[19], 103);
+  // Later lines use the open file.
+  std::filesystem::remove(dir_.path() / "GLCLASS1.TBL");
+  line.lineFactors[0] = 50.0f;
+  lookup.LookUp(line, values);
+  EXPECT_EQ(line.lineInts[19], 105);
+
+  ClassificationLookup missing("C:", "NONE.TBL");
+  EXPECT_EQ(CodeOf([&] { missing.LookUp(line, values); }), platform::dos_error::kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "NONE.TBL"));
+  ClassificationLookup badName("C:", "..\\ZQWORK");
+  EXPECT_EQ(CodeOf([&] { badName.LookUp(line, values); }), platform::dos_error::kBadFileName);
 }
 
 TEST(ClassLineWordTest, MarksAChangedClassValueAndAChangedLongDescription) {
