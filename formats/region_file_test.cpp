@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "formats/format_test_util.hpp"
 #include "platform/record_file.hpp"
 #include "platform/temp_dir.hpp"
@@ -209,6 +211,39 @@ TEST_F(RegionLoadTest, LastRecordBeyondTheFileAndAnEmptyFile) {
   Put(2, RegionEntryTableRecord().Encode());
   v = LoadRegionValues(file_);
   EXPECT_TRUE(v.productTableFound);
+}
+
+TEST_F(RegionLoadTest, AFileCutAtAnyLengthLoadsWhatItHolds) {
+  RegionHeaderRecord header;
+  header.lastRecord = 3;
+  RegionLineRecord line;
+  line.lineTitle = "GL (7)";
+  RegionEntryTableRecord products;
+  products.entries[7].storedPolicy = 1;
+  std::vector<std::uint8_t> bytes;
+  for (const auto& r : {header.Encode(), line.Encode(), products.Encode()}) {
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  const auto path = dir_.path() / "RGNCUT";
+  // Every length around the header's count, each record's code and the
+  // stored-policy byte of row 7.
+  std::vector<std::size_t> lengths;
+  for (std::size_t edge : {0, 17, 130, 258, 329, 384}) {
+    for (std::size_t d = 0; d < 4; ++d) {
+      if (edge >= d) lengths.push_back(edge - d);
+      if (edge + d <= bytes.size()) lengths.push_back(edge + d);
+    }
+  }
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(length));
+    const RegionValues v = LoadRegionValues(RecordFile::Open(path, 128, OpenMode::kReadOnly));
+    // A record counts once its code is there; what is missing reads as zeros.
+    EXPECT_EQ(v.lineRecordFound, length >= 128 + 2);
+    EXPECT_EQ(v.productTableFound, length >= 256 + 2);
+    EXPECT_EQ(v.productTable[7][kStoredPolicyElement], length > 256 + 72 ? 1 : 0);
+  }
 }
 
 TEST(RegionFileTest, DamagedInput) {
