@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "fixtures/rating_tables_fixture.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/temp_dir.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -41,6 +46,20 @@ class SmallMatrix {
     for (std::int16_t c : codes) Set(code, column, row++, c);
   }
   RatingMatrixTables Tables() const { return {matrix_, keys_}; }
+  // The index-table records that hold the matrix: record 1 column 0, record
+  // r + 1 column r, for the data columns 1 to `columns`.
+  std::vector<std::array<std::int16_t, 30>> IndexTableRecords(int columns) const {
+    formats::RatingMatrix m = matrix_;
+    m[6][0] = static_cast<std::int16_t>(columns);
+    m[7][0] = 29;
+    std::vector<std::array<std::int16_t, 30>> records;
+    for (int r = 0; r <= columns; ++r) {
+      std::array<std::int16_t, 30> record{};
+      for (int j = 0; j < 30; ++j) record[j] = m[j][r];
+      records.push_back(record);
+    }
+    return records;
+  }
 
  private:
   formats::RatingMatrix matrix_{};
@@ -301,6 +320,29 @@ TEST(DeductibleFactorsTest, ADeductibleTableMissingFromTheMatrixIsAnError) {
               platform::dos_error::kSubscriptOutOfRange)
         << word;
   }
+}
+
+TEST(DeductibleFactorsTest, TheMatrixAsTheIndexTableFileGivesIt) {
+  // The same tables written as an index-table file and read back by the
+  // start-up loader give the same factors.
+  const SmallMatrix m = RatingMatrixOfTheTests();
+  platform::TempDir dir;
+  platform::Drives().MapDrive('C', dir.path());
+  fixtures::WriteIndexTableFile(dir.path() / "NYGLIDX.DAT", m.IndexTableRecords(54));
+  formats::RatingMatrix matrix{};
+  formats::RatingTableKeys keys{};
+  formats::ReadIndexTableFile("C:", "NYGLIDX.DAT", matrix, keys, false, {});
+  const RatingMatrixTables tables{matrix, keys};
+  formats::PolicyHeaderRecord header = DeductibleHeader(500);
+  LimitFactorState state;
+  DeductibleFactors(tables, header, state, 0);
+  EXPECT_EQ(header.groups[0].factors[0], 0.95f);
+  EXPECT_EQ(header.groups[0].factors[2], 0.99f);
+  EXPECT_EQ(header.groups[0].codes[6], 42);
+  formats::PolicyHeaderRecord limits = PolicyHeader(1);
+  formats::MemoRecord memo;
+  LimitFactors(tables, limits, memo, state, 0);
+  EXPECT_EQ(limits.groups[0].reals[0], 1.37f);
 }
 
 }  // namespace
