@@ -114,9 +114,14 @@ TEST(ConsoleTrialTest, InARealTerminal) {
   int status = 0;
   RunProgram({"tmux", "-V"}, &status);
   if (status != 0) GTEST_SKIP() << "tmux is not installed";
+  // The build directory: from the test driver, else two levels above this
+  // test program (build/common/common_tests).
   const char* build = std::getenv("ZQ_BUILD_DIR");
-  ASSERT_NE(build, nullptr);
-  const std::string program = (std::filesystem::path(build) / "programs" / "CONTEST.EXE").string();
+  const std::filesystem::path buildDir =
+      build != nullptr
+          ? std::filesystem::path(build)
+          : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+  const std::string program = (buildDir / "programs" / "CONTEST.EXE").string();
   ASSERT_TRUE(std::filesystem::exists(program));
 
   TmuxSession tmux;

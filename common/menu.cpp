@@ -1,6 +1,7 @@
 #include "common/menu.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,7 +36,52 @@ void PrintItemText(platform::Screen& screen, const std::string& text, int margin
   EndLine(screen);
 }
 
+// A whole 16-bit number as program data writes it, blanks around it allowed.
+bool ReadWhole(std::string_view item, std::int16_t& value) {
+  while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+  while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+  if (item.empty()) {
+    value = 0;  // an empty item reads as 0
+    return true;
+  }
+  const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+  return error == std::errc() && end == item.data() + item.size();
+}
+
 }  // namespace
+
+bool MenuRecord::Read(std::span<const std::string_view> items, std::size_t& next, bool positioned,
+                      MenuRecord& menu) {
+  std::size_t at = next;
+  const auto take = [&](std::string_view& item) {
+    if (at >= items.size()) return false;
+    item = items[at++];
+    return true;
+  };
+  std::string_view item;
+  std::int16_t count = 0;
+  if (!take(item) || !ReadWhole(item, count) || count < 0) return false;
+  MenuRecord read;
+  if (!take(item)) return false;
+  read.promptText = std::string(item);
+  for (int i = 0; i < count; ++i) {
+    if (positioned) {
+      std::int16_t position = 0;
+      if (!take(item) || !ReadWhole(item, position)) return false;
+      read.positions.push_back(position);
+    }
+    if (!take(item)) return false;
+    read.itemTexts.emplace_back(item);
+  }
+  if (positioned) {
+    std::int16_t position = 0;
+    if (!take(item) || !ReadWhole(item, position)) return false;
+    read.positions.push_back(position);
+  }
+  menu = std::move(read);
+  next = at;
+  return true;
+}
 
 MenuRecord MenuRecord::Positioned(std::string promptText,
                                   std::vector<std::pair<std::int16_t, std::string>> items,

@@ -4,8 +4,11 @@
 // fit below the prompt).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,14 @@ struct MenuRecord {
                                std::vector<std::pair<std::int16_t, std::string>> items,
                                std::int16_t answerPosition);
   static MenuRecord Automatic(std::string promptText, std::vector<std::string> items);
+
+  // Reads a record from program data items from `next` on: the count, the
+  // prompt text, then per item its position (positioned form) and its text,
+  // and last the answer position (positioned form). False, with `next`
+  // left, when the items run out or a count or position is not a whole
+  // number (a count below 0 or above 32767 included).
+  static bool Read(std::span<const std::string_view> items, std::size_t& next, bool positioned,
+                   MenuRecord& menu);
 
   bool IsPositioned() const { return !positions.empty(); }
   std::int16_t ItemCount() const { return static_cast<std::int16_t>(itemTexts.size()); }

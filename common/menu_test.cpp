@@ -142,6 +142,41 @@ TEST_F(MenuTest, MultiSelectMarks) {
   EXPECT_EQ(screen.At(5, 1).attribute, MakeAttribute(15, 0));
 }
 
+TEST(MenuRecordTest, ReadFromProgramData) {
+  constexpr std::string_view kData[] = {"3",
+                                        "\\S \\1Fleet Status\\0",
+                                        "0801",
+                                        "Fleet",
+                                        "1001",
+                                        "Non-Fleet",
+                                        "1201",
+                                        "Both",
+                                        "1401",
+                                        "2",
+                                        "\\S \\1Print",
+                                        "Print to Screen",
+                                        "Print to Printer",
+                                        "x"};
+  std::size_t next = 0;
+  MenuRecord menu;
+  ASSERT_TRUE(MenuRecord::Read(kData, next, true, menu));
+  EXPECT_EQ(next, 9u);
+  EXPECT_EQ(menu.promptText, "\\S \\1Fleet Status\\0");
+  EXPECT_EQ(menu.itemTexts, (std::vector<std::string>{"Fleet", "Non-Fleet", "Both"}));
+  EXPECT_EQ(menu.positions, (std::vector<std::int16_t>{801, 1001, 1201, 1401}));
+  ASSERT_TRUE(MenuRecord::Read(kData, next, false, menu));
+  EXPECT_EQ(next, 13u);
+  EXPECT_FALSE(menu.IsPositioned());
+  EXPECT_EQ(menu.ItemCount(), 2);
+  // A count that is not a number, or items that run out, leave the place.
+  EXPECT_FALSE(MenuRecord::Read(kData, next, false, menu));
+  EXPECT_EQ(next, 13u);
+  next = 9;
+  EXPECT_FALSE(MenuRecord::Read(std::span(kData).first(12), next, false, menu));
+  EXPECT_EQ(next, 9u);
+  EXPECT_EQ(menu.ItemCount(), 2);  // the record read before is kept
+}
+
 TEST(BitFunctionsTest, SetAndTest) {
   EXPECT_EQ(FnDriverSetBit(0, 0), 1);
   EXPECT_EQ(FnDriverSetBit(4, 1), 6);

@@ -277,6 +277,21 @@ TEST_F(ScreenDriverTest, CommandShellRedrawsAndRestarts) {
   EXPECT_EQ(p.hintSlot1, 0);
 }
 
+TEST_F(ScreenDriverTest, AnswerOnTheLastRowScrollsNothing) {
+  console = std::make_unique<Console>(
+      platform::MakeScriptBackend(platform::ParseKeyScript("abc\n"), ""));
+  console->screen().Print("TOP");
+  console->screen().Locate(24, 1);
+  p.promptSlot = kText;
+  ScreenDriver driver(*console);
+  driver.Ask(p);
+  EXPECT_EQ(Row(1), "TOP");
+  EXPECT_EQ(Row(24), "Enter Number");
+  EXPECT_EQ(Row(25), "? abc");
+  EXPECT_EQ(p.answerText, "abc");
+  EXPECT_EQ(console->screen().CursorRow(), 25);
+}
+
 TEST_F(ScreenDriverTest, CtrlCBreaks) {
   EXPECT_THROW(Ask(kChoice, "{CTRL-C}"), platform::UserBreak);
   EXPECT_THROW(Ask(kText, "ab{CTRL-C}"), platform::UserBreak);

@@ -83,7 +83,7 @@ class TerminalBackend : public ConsoleBackend {
       const int foregrounds = brightColours_ ? 16 : 8;
       for (int bg = 0; bg < 8; ++bg) {
         for (int fg = 0; fg < foregrounds; ++fg) {
-          const short terminalFg = static_cast<short>(kTerminalColour[fg & 7] + (fg >= 8 ? 8 : 0));
+          const short terminalFg = static_cast<short>(kTerminalColour[fg & 7] + (fg & 8));
           if (PairNumber(fg, bg) < COLOR_PAIRS) {
             init_pair(static_cast<short>(PairNumber(fg, bg)), terminalFg, kTerminalColour[bg]);
           }
@@ -204,9 +204,10 @@ class TerminalBackend : public ConsoleBackend {
   }
 
   attr_t Attributes(std::uint8_t attribute) const {
+    const TerminalColour colour = MapAttribute(attribute, brightColours_);
     attr_t attrs = A_NORMAL;
-    if ((attribute & 0x08) != 0 && !brightColours_) attrs |= A_BOLD;
-    if ((attribute & 0x80) != 0) attrs |= A_BLINK;
+    if (colour.bold) attrs |= A_BOLD;
+    if (colour.blink) attrs |= A_BLINK;
     if (!colours_ && (attribute & 0x70) != 0) attrs |= A_REVERSE;
     return attrs;
   }
@@ -253,6 +254,16 @@ class TerminalBackend : public ConsoleBackend {
 std::unique_ptr<ConsoleBackend> Make() { return std::make_unique<TerminalBackend>(); }
 
 }  // namespace
+
+TerminalColour MapAttribute(std::uint8_t attribute, bool sixteenColours) {
+  const int fg = attribute & 0x0F;
+  TerminalColour colour;
+  colour.foreground = static_cast<short>(kTerminalColour[fg & 7] + (sixteenColours ? fg & 8 : 0));
+  colour.background = kTerminalColour[(attribute >> 4) & 0x07];
+  colour.bold = !sixteenColours && (fg & 8) != 0;
+  colour.blink = (attribute & 0x80) != 0;
+  return colour;
+}
 
 std::unique_ptr<ConsoleBackend> MakeTerminalBackend() { return Make(); }
 
