@@ -74,7 +74,6 @@ bool UnicodeToCp437(wint_t u, char& out) {
 class TerminalBackend : public ConsoleBackend {
  public:
   TerminalBackend() {
-    std::setlocale(LC_CTYPE, "");
     ArmRestore();
     Start();
     if (has_colors()) {
@@ -185,7 +184,6 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   void Start() {
-    initscr();
     gCursesActive = 1;
     raw();  // Ctrl-C comes as a key, so that the program ends its own way
     noecho();
@@ -251,7 +249,17 @@ class TerminalBackend : public ConsoleBackend {
   bool shown_ = false;
 };
 
-std::unique_ptr<ConsoleBackend> Make() { return std::make_unique<TerminalBackend>(); }
+std::unique_ptr<ConsoleBackend> Make() {
+  // A terminal that ncurses does not know (TERM unset or unknown) gets the
+  // plain backend rather than an end of the program.
+  static bool screenMade = false;
+  if (!screenMade) {
+    std::setlocale(LC_CTYPE, "");
+    if (newterm(nullptr, stdout, stdin) == nullptr) return MakePlainTerminalBackend();
+    screenMade = true;
+  }
+  return std::make_unique<TerminalBackend>();
+}
 
 }  // namespace
 
