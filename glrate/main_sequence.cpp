@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "glrate/error_handler.hpp"
+#include "glrate/policy_pass.hpp"
 #include "glrate/rater_pass.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
@@ -193,7 +194,13 @@ void RaterPass::RefreshPolicyFile() {
         platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdate);
     return;
   }
-  // A stored policy must be there; the refresh of its records joins here.
+  // A stored policy must be there. It is refreshed in memory and written
+  // back only when the whole pass has succeeded; then it is opened again
+  // for the program the pass chains to.
+  if (!std::filesystem::exists(host)) {
+    throw DosError(dos_error::kFileNotFound, "File not found: " + block_.policyDrive() + name);
+  }
+  RefreshStoredPolicy(block_, passTables_, handOverMode_, &console_.screen(), levelSteps_, host);
   policyFile_ =
       platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdateExisting);
 }

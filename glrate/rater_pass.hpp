@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "glrate/policy_pass_inputs.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
 #include "platform/record_file.hpp"
@@ -98,6 +99,10 @@ class RaterPass {
   platform::RecordFile policyFile_;
   platform::RecordFile multiplierFile_;
   int handOverMode_ = 0;
+  // What the pass over the policy work file reads besides the block, and
+  // the policy-level factor steps it runs.
+  PolicyPassTables passTables_;
+  PolicyLevelSteps levelSteps_;
   int step_ = 0;
   std::string errorDetail_;
 };

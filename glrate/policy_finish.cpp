@@ -1,0 +1,130 @@
+// The finish of the pass: the package, manual-coverage and memo records
+// written or freed, the header written last with the final record count,
+// the region totals; and step 20 on disk, which writes only after the whole
+// pass has succeeded.
+#include <algorithm>
+
+#include "formats/coding.hpp"
+#include "glrate/numerics.hpp"
+#include "glrate/policy_pass.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/record_file.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using formats::PolicyRecordBuffer;
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+// The record length of the region file; it must not change.
+constexpr std::size_t kRegionRecordLength = 128;
+
+std::uint8_t CheckedMarker(std::int16_t marker) {
+  if (marker < 0 || marker > 255) {
+    throw DosError(dos_error::kIllegalFunctionCall,
+                   "Illegal function call: record marker " + std::to_string(marker));
+  }
+  return static_cast<std::uint8_t>(marker);
+}
+
+}  // namespace
+
+std::int16_t PolicyPass::WriteOrFree(bool wanted, std::int16_t recordNumber,
+                                     const PolicyRecordBuffer& packed) {
+  if (wanted) {
+    std::int16_t number = recordNumber;
+    if (number == 0) {
+      if (Header(9) == 32767) {
+        throw DosError(dos_error::kOverflow, "Overflow: the policy work file is full");
+      }
+      number = ++Header(9);
+    }
+    image_.Put(number, packed);
+    return number;
+  }
+  if (recordNumber != 0) image_.Put(recordNumber, formats::ClearWorkRecord());
+  return recordNumber;
+}
+
+void PolicyPass::FinishPolicyPass() {
+  const std::uint8_t marker = CheckedMarker(block_.passRegisters[kRegisterRecordMarker]);
+  std::int16_t* registers = block_.passRegisters.data();
+
+  // Each record is built in a blank buffer.
+  formats::PolicyStatusRecord& package = values_.package;
+  package.carriedTail = formats::BlankBytes<27>();
+  package.recordMarker = marker;
+  const bool packageWanted = block_.passRegisters[kRegisterPackageFlag] == 1;
+  registers[kRegisterStatusRecord] =
+      WriteOrFree(packageWanted, registers[kRegisterStatusRecord],
+                  packageWanted ? formats::Pack7700Record(package) : PolicyRecordBuffer{});
+
+  formats::ManualLinesRecord& manual = values_.manual;
+  manual.carriedTail = formats::BlankBytes<115>();
+  manual.recordMarker = marker;
+  const bool manualWanted = AnyAmountSet(manual.manualReals);
+  registers[kRegisterManualRecord] =
+      WriteOrFree(manualWanted, registers[kRegisterManualRecord],
+                  manualWanted ? formats::Pack7800Record(manual) : PolicyRecordBuffer{});
+
+  formats::MemoRecord& memo = values_.memo;
+  memo.carriedTail = formats::BlankBytes<155>();
+  memo.recordMarker = marker;
+  memo.manualSubStatus = manual.manualSubStatus;
+  // A memo text of blanks, as a stored memo reads back, holds nothing.
+  const bool memoWanted = Header(12) == 2 || !formats::TrimRight(memo.memoText).empty();
+  registers[kRegisterMemoRecord] =
+      WriteOrFree(memoWanted, registers[kRegisterMemoRecord],
+                  memoWanted ? formats::Pack7900Record(memo) : PolicyRecordBuffer{});
+
+  WritePolicyHeader();
+
+  const auto& reals = values_.header.headerReals;
+  regionRecord2_ =
+      RegionTotalValues{reals[2], reals[6], reals[10], reals[35], block_.regionTotals[0][29]};
+  const float value29 = reals[29] + reals[30];
+  regionRecord3_ = RegionTotalValues{reals[3], reals[7], reals[11], reals[31], value29};
+}
+
+void PolicyPass::WritePolicyHeader() {
+  formats::PolicyHeaderRecord& header = values_.header;
+  if (Header(11) != kStatusAmended) Header(11) = kStatusFullTerm;
+  if (Header(3) == 4 || Header(3) == 16) {
+    for (int i = 0; i < 4; ++i) Header(4 + i) = Header(13 + i);
+  }
+  header.fileBaseName =
+      formats::PolicyFileBaseName(block_.regionStrings[8], block_.parameterStrings[0]);
+  header.revisionId = block_.revisionId;
+  header.carriedAfterName = formats::BlankBytes<3>();
+  header.carriedTail = formats::BlankBytes<35>();
+  header.recordMarker = CheckedMarker(block_.passRegisters[kRegisterRecordMarker]);
+  image_.Put(1, formats::PackHeaderRecord(header));
+}
+
+void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables, int handOverMode,
+                         platform::Screen* screen, const PolicyLevelSteps& steps,
+                         const std::filesystem::path& policyHostPath) {
+  const std::vector<std::uint8_t> storedBytes = platform::ReadWholeFile(policyHostPath);
+  const PolicyFileImage stored = PolicyFileImage::FromBytes(storedBytes);
+  // The pass works on a copy of the block too: a pass that fails hands
+  // nothing half refreshed to the error handler's hand-over.
+  RaterSharedBlock working = block;
+  PolicyPass pass(working, tables, handOverMode, screen, steps);
+  const PolicyFileImage refreshed = pass.Refresh(stored);
+  // The region file must be there before the policy is replaced, so that
+  // the two are written together or not at all.
+  const std::string regionName =
+      working.policyDrive() + platform::CheckedDosName("RGN" + working.parameterStrings[0]);
+  platform::RecordFile::Open(platform::HostPath(regionName), kRegionRecordLength,
+                             platform::OpenMode::kUpdateExisting)
+      .Close();
+  const std::vector<std::uint8_t> bytes = refreshed.Bytes();
+  if (bytes != storedBytes) platform::ReplaceFile(policyHostPath, bytes);
+  RewriteRegionTotals(working, pass.regionRecord2(), pass.regionRecord3());
+  block = std::move(working);
+}
+
+}  // namespace zq::glrate

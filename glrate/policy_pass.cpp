@@ -1,0 +1,413 @@
+// The pass over the policy work file: the header, the count, the record
+// loop and its handlers. The status refresh steps are in status_refresh.cpp,
+// the finish in policy_finish.cpp.
+#include "glrate/policy_pass.hpp"
+
+#include <algorithm>
+
+#include "glrate/classification_lookup.hpp"
+#include "glrate/numerics.hpp"
+#include "glrate/progress_line.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/screen.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using formats::CoverageLineRecord;
+using formats::PolicyRecordBuffer;
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+// Header integers the pass interprets.
+constexpr int kSublineBits = 3;
+constexpr int kRecordCount = 9;
+constexpr int kPass3Marker = 27;
+constexpr int kHighestLineNumber = 33;
+constexpr int kActiveLineCount = 34;
+// Group integer 3 counts the active lines of a subline; group integer 8 of
+// group 3 is the multiplier option.
+constexpr int kActiveLinesInt = 3;
+constexpr int kMultiplierOptionGroup = 3;
+constexpr int kMultiplierOptionInt = 8;
+
+// The 16-bit integer a region text holds as its two bytes (0 when shorter).
+std::int16_t RegionTextInt16(const std::string& text) {
+  if (text.size() < 2) return 0;
+  return formats::DecodeInt16(reinterpret_cast<const std::uint8_t*>(text.data()));
+}
+
+}  // namespace
+
+PolicyFileImage PolicyFileImage::FromBytes(std::span<const std::uint8_t> bytes) {
+  PolicyFileImage image;
+  const std::size_t whole = bytes.size() / formats::kPolicyRecordSize;
+  image.records.resize(whole);
+  for (std::size_t i = 0; i < whole; ++i) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * formats::kPolicyRecordSize),
+                formats::kPolicyRecordSize, image.records[i].begin());
+  }
+  image.partialTail.assign(
+      bytes.begin() + static_cast<std::ptrdiff_t>(whole * formats::kPolicyRecordSize), bytes.end());
+  return image;
+}
+
+std::vector<std::uint8_t> PolicyFileImage::Bytes() const {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(records.size() * formats::kPolicyRecordSize + partialTail.size());
+  for (const PolicyRecordBuffer& record : records) {
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  bytes.insert(bytes.end(), partialTail.begin(), partialTail.end());
+  return bytes;
+}
+
+PolicyRecordBuffer PolicyFileImage::Get(std::int64_t recordNumber) const {
+  if (recordNumber < 1) {
+    throw DosError(dos_error::kBadRecordNumber,
+                   "Bad record number " + std::to_string(recordNumber));
+  }
+  if (recordNumber > RecordCount()) return PolicyRecordBuffer{};
+  return records[static_cast<std::size_t>(recordNumber - 1)];
+}
+
+void PolicyFileImage::Put(std::int64_t recordNumber, const PolicyRecordBuffer& record) {
+  if (recordNumber < 1) {
+    throw DosError(dos_error::kBadRecordNumber,
+                   "Bad record number " + std::to_string(recordNumber));
+  }
+  if (recordNumber > RecordCount()) {
+    // A record written past the end covers the partial record there.
+    records.resize(static_cast<std::size_t>(recordNumber), PolicyRecordBuffer{});
+    partialTail.clear();
+  }
+  records[static_cast<std::size_t>(recordNumber - 1)] = record;
+}
+
+PolicyPass::PolicyPass(RaterSharedBlock& block, const PolicyPassTables& tables, int handOverMode,
+                       platform::Screen* screen, PolicyLevelSteps steps)
+    : block_(block),
+      tables_(tables),
+      handOverMode_(handOverMode),
+      screen_(screen),
+      steps_(std::move(steps)) {}
+
+std::int16_t& PolicyPass::Header(int i) {
+  CheckSubscript(i, 0, RaterSharedBlock::kHeaderIntCount - 1, "headerInts");
+  return values_.header.headerInts[static_cast<std::size_t>(i)];
+}
+
+void CheckSubscript(long long index, long long low, long long high, const char* what) {
+  if (index < low || index > high) {
+    throw DosError(dos_error::kSubscriptOutOfRange, std::string("Subscript out of range: ") + what +
+                                                        "(" + std::to_string(index) + ")");
+  }
+}
+
+std::int16_t& PolicyPass::LineTableCell(int row, int lineNumber) {
+  CheckSubscript(row, 0, 4, "lineTable row");
+  CheckSubscript(lineNumber, 0, kLineTableEntries - 1, "lineTable");
+  return lineTable_[static_cast<std::size_t>(row)][static_cast<std::size_t>(lineNumber)];
+}
+
+std::int16_t PolicyPass::LineTable(int row, int lineNumber) const {
+  CheckSubscript(row, 0, 4, "lineTable row");
+  CheckSubscript(lineNumber, 0, kLineTableEntries - 1, "lineTable");
+  return lineTable_[static_cast<std::size_t>(row)][static_cast<std::size_t>(lineNumber)];
+}
+
+std::int16_t& PolicyPass::Status(int lineNumber) {
+  return LineTableCell(kLineStatusRow, lineNumber);
+}
+
+PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
+  image_ = stored;
+  if (image_.RecordCount() < 1) {
+    throw DosError(dos_error::kInputPastEnd,
+                   "Input past end: the policy work file holds no header record");
+  }
+  // The header values start from what start-up set (the record length,
+  // the highest line number, the revision id in header text 6).
+  values_ = PolicyValues{};
+  std::copy(block_.headerInts.begin(), block_.headerInts.end(), values_.header.headerInts.begin());
+  values_.header.headerTexts[6] = block_.revisionId;
+  // Record numbers of an earlier pass would name records of another file.
+  block_.passRegisters[kRegisterStatusRecord] = 0;
+  block_.passRegisters[kRegisterManualRecord] = 0;
+  block_.passRegisters[kRegisterMemoRecord] = 0;
+
+  ReadPolicyHeader();
+  CountPolicyRecords();
+  RefreshPolicyRecords();
+  if (steps_.selectFactors) steps_.selectFactors(values_);
+  if (steps_.limitFactors) steps_.limitFactors(values_);
+  if (steps_.deductibleFactors) steps_.deductibleFactors(values_);
+  TestPackageStatuses();
+  PrepareSublineStates();
+  SweepManualLines();
+  FinishPolicyPass();
+
+  std::copy(values_.header.headerInts.begin(), values_.header.headerInts.end(),
+            block_.headerInts.begin());
+  classFile_.reset();
+  return std::move(image_);
+}
+
+void PolicyPass::ReadPolicyHeader() {
+  formats::PolicyHeaderRecord& header = values_.header;
+  const PolicyRecordBuffer buffer = image_.Get(1);
+  const std::int16_t type = formats::RecordTypeWord(buffer.data());
+  if (type != static_cast<std::int16_t>(formats::PolicyRecordType::kHeader)) {
+    throw DosError(dos_error::kIllegalFunctionCall,
+                   "Illegal function call: record 1 of the policy work file has type " +
+                       std::to_string(type) + ", not a policy header");
+  }
+  const std::int16_t keptHighest = Header(kHighestLineNumber);
+  const std::string keptText6 = header.headerTexts[6];
+  formats::UnpackHeaderRecord(buffer, header);
+  Header(kHighestLineNumber) = std::max(Header(kHighestLineNumber), keptHighest);
+  header.headerTexts[6] = keptText6;
+
+  if (Header(kSublineBits) > 4) {
+    std::int16_t bits = 0;
+    for (int s = 0; s < kSublines; ++s) {
+      if (Header(s) > 1) bits = SetBit(bits, s);
+    }
+    Header(kSublineBits) = bits;
+  }
+  if (Header(kSublineBits) == 4 || Header(kSublineBits) == 16) {
+    for (int i = 0; i < 4; ++i) Header(13 + i) = Header(4 + i);
+  }
+  if (RegionTextInt16(block_.regionStrings[23]) == 1) {
+    const int column = block_.labelMode - 1;
+    CheckSubscript(column, 0, 3, "rateFactorTable3");
+    header.furtherReals[9] = ChooseFactor(
+        header.furtherReals[9], tables_.rateFactorTable3[0][static_cast<std::size_t>(column)],
+        tables_.overrideSwitch);
+  }
+  header.groups[kMultiplierOptionGroup].ints[kMultiplierOptionInt] =
+      MultiplierOptionFromFlag(block_.lossCostFlag);
+  if (steps_.selectFactors) steps_.selectFactors(values_);
+  if (Header(31) == 0) {
+    classRefreshOn_ = true;
+    Header(31) = 1;
+  } else {
+    classRefreshOn_ = false;
+  }
+}
+
+void PolicyPass::CountPolicyRecords() {
+  const std::int64_t count = image_.RecordCount();
+  if (count > 32767) {
+    throw DosError(dos_error::kOverflow,
+                   "Overflow: the policy work file holds " + std::to_string(count) + " records");
+  }
+  Header(kRecordCount) = static_cast<std::int16_t>(count);
+  block_.passRegisters[0] = 1;
+  block_.passRegisters[23] = 1;
+  refreshSteps_ = 0;
+  Header(kActiveLineCount) = 0;
+  for (int s = 0; s < kSublines; ++s)
+    values_.header.groups[static_cast<std::size_t>(s)].ints[kActiveLinesInt] = 0;
+  block_.passRegisters[kRegisterRefreshSteps] = 0;
+  if (handOverMode_ == 3) return;
+  if (block_.isTransaction3 != 0) {
+    if (Header(kPass3Marker) == 1) refreshSteps_ = SetBit(refreshSteps_, 1);
+  } else if (block_.ProductRow(block_.parameterIntegers[3])[5] == 0) {
+    refreshSteps_ = SetBit(refreshSteps_, 2);
+  }
+  if (refreshSteps_ != 0) refreshSteps_ = SetBit(refreshSteps_, 3);
+  block_.passRegisters[kRegisterRefreshSteps] = refreshSteps_;
+}
+
+void PolicyPass::RefreshPolicyRecords() {
+  // The bound is read again before each record.
+  for (std::int64_t number = 2; number <= Header(kRecordCount); ++number) {
+    const PolicyRecordBuffer buffer = image_.Get(number);
+    const std::int16_t type = formats::RecordTypeWord(buffer.data());
+    block_.passRegisters[kRegisterCurrentRecord] = static_cast<std::int16_t>(number);
+    block_.passRegisters[kRegisterCurrentType] = type;
+    try {
+      if (formats::IsCoverageLineType(type)) {
+        RefreshCodeLine(number);
+      } else if (formats::IsSecondaryLineType(type)) {
+        IndexSecondaryLine(number);
+      } else if (type == static_cast<std::int16_t>(formats::PolicyRecordType::kPackage)) {
+        RefreshStatusRecord(number);
+      } else if (type == static_cast<std::int16_t>(formats::PolicyRecordType::kManualLines)) {
+        RefreshManualLines(number);
+      } else if (type == static_cast<std::int16_t>(formats::PolicyRecordType::kMemo)) {
+        RefreshPolicy7900Record(number);
+      }
+      // Freed slots and other types are skipped.
+    } catch (const DosError& e) {
+      throw DosError(e.code(),
+                     std::string(e.what()) + " (policy record " + std::to_string(number) + ")");
+    }
+  }
+}
+
+namespace {
+
+// Line number and subline of a coverage or secondary line, checked before
+// they index the line table.
+int CheckedLineNumber(const PolicyRecordBuffer& buffer) {
+  const int n = formats::DecodeInt16(buffer.data() + 2);
+  CheckSubscript(n, 0, kLineTableEntries - 1, "lineTable line number");
+  return n;
+}
+
+int CheckedSubline(const PolicyRecordBuffer& buffer) {
+  const int s = formats::DecodeInt16(buffer.data() + 4);
+  CheckSubscript(s, 0, kSublines - 1, "subline");
+  return s;
+}
+
+}  // namespace
+
+void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
+  PolicyRecordBuffer buffer = image_.Get(recordNumber);
+  const int n = CheckedLineNumber(buffer);
+  const int s = CheckedSubline(buffer);
+  const std::int16_t status = BitNumber(formats::DecodeInt16(buffer.data() + 6));
+  LineTableCell(kLineRecordRow, n) = static_cast<std::int16_t>(recordNumber);
+  LineTableCell(kLineSublineRow, n) = static_cast<std::int16_t>(s);
+  Status(n) = status;
+
+  if (status <= kStatusAmended || (TransactionIs(5) && status == kStatusDeleted)) {
+    ++values_.header.groups[static_cast<std::size_t>(s)].ints[kActiveLinesInt];
+    ++Header(kActiveLineCount);
+  }
+  if (block_.regionCodes.at(static_cast<std::size_t>(block_.parameterIntegers[3])) == 0 &&
+      n > Header(kHighestLineNumber)) {
+    Header(kHighestLineNumber) = static_cast<std::int16_t>(n);
+  }
+  block_.passRegisters[kRegisterHighestLine] = Header(kHighestLineNumber);
+
+  if (classRefreshOn_) {
+    CoverageLineRecord line;
+    UnpackCurrentLine(buffer, line);
+    LookUpClassification(line);
+    buffer = PackCurrentLine(line);
+    image_.Put(recordNumber, buffer);
+  }
+  if (refreshSteps_ != 0) {
+    CoverageLineRecord line;
+    UnpackCurrentLine(buffer, line);
+    ShowProgress(line);
+    ApplyRefreshSteps(line);
+    if (Status(n) != kStatusDoesNotExist) {
+      buffer = PackCurrentLine(line);
+    } else {
+      buffer = formats::ClearWorkRecord();
+    }
+    ShowProgress(line);
+    image_.Put(recordNumber, buffer);
+  }
+}
+
+void PolicyPass::IndexSecondaryLine(std::int64_t recordNumber) {
+  const int n = CheckedLineNumber(image_.Get(recordNumber));
+  LineTableCell(kLineSecondaryRow, n) = static_cast<std::int16_t>(recordNumber);
+}
+
+void PolicyPass::RefreshStatusRecord(std::int64_t recordNumber) {
+  block_.passRegisters[kRegisterStatusRecord] = static_cast<std::int16_t>(recordNumber);
+  formats::Unpack7700Record(image_.Get(recordNumber), values_.package);
+  if (TestBit(refreshSteps_, 1)) PackageStep1();
+  if (TestBit(refreshSteps_, 2)) PackageStep2();
+  if (TestBit(refreshSteps_, 3)) PackageStep3();
+}
+
+void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
+  block_.passRegisters[kRegisterManualRecord] = static_cast<std::int16_t>(recordNumber);
+  formats::ManualLinesRecord& manual = values_.manual;
+  formats::Unpack7800Record(image_.Get(recordNumber), manual);
+  std::int16_t& subStatus = manual.manualSubStatus;
+  if (!(subStatus > 0 && block_.isTransaction3 == 0)) subStatus = 1;
+  if (handOverMode_ == 3) return;
+  if (TestBit(refreshSteps_, 1) || TestBit(refreshSteps_, 2)) {
+    for (auto& row : manual.manualReals) row[1] = 0.0f;
+  }
+  if (block_.transactionCode > 3) SetManualAmounts();
+  if (TransactionIs(1) && TestBit(refreshSteps_, 2)) subStatus = 4;
+  if (TransactionIs(4) || TransactionIs(6) || TransactionIs(7) || TransactionIs(8)) {
+    subStatus = 6;
+  } else if (TransactionIs(5)) {
+    subStatus = 3;
+  }
+  if (subStatus == 0) subStatus = 1;
+}
+
+void PolicyPass::RefreshPolicy7900Record(std::int64_t recordNumber) {
+  block_.passRegisters[kRegisterMemoRecord] = static_cast<std::int16_t>(recordNumber);
+  formats::Unpack7900Record(image_.Get(recordNumber), values_.memo);
+}
+
+float PolicyPass::RegionMultiplier() const {
+  const std::string& text = block_.regionStrings[22];
+  if (text.size() < 4) return 0.0f;
+  return formats::DecodeReal(reinterpret_cast<const std::uint8_t*>(text.data()));
+}
+
+void PolicyPass::SetManualAmounts() {
+  const float multiplier = RegionMultiplier();
+  for (auto& row : values_.manual.manualReals) {
+    const float amount0 = row[0];
+    const float sign = amount0 > 0.0f ? 1.0f : (amount0 < 0.0f ? -1.0f : 0.0f);
+    const float scaled = amount0 * multiplier;
+    row[1] = sign * RoundAbsToWhole(scaled);
+  }
+}
+
+void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLineRecord& line) {
+  block_.passRegisters[kRegisterProgressWord] = kWordReading;
+  formats::UnpackCoverageLine(buffer, block_.thirdWorksheetRow != 0, line);
+}
+
+PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
+  block_.passRegisters[kRegisterProgressWord] = kWordSaving;
+  line.lineInts[formats::kLineStatus] = Status(line.lineInts[formats::kLineIndex]);
+  // The line is built in a blank buffer: nothing of the stored record
+  // survives but what the fields hold.
+  line.carriedThirdRow = formats::BlankBytes<92>();
+  line.carriedAfterWord = formats::BlankBytes<2>();
+  line.carriedAfterFlags = formats::BlankBytes<4>();
+  line.limitCellsReadBlank.fill(false);
+  line.currentLineValueA = currentLineValueA_;
+  line.currentLineValueB = currentLineValueB_;
+  const std::int16_t marker = block_.passRegisters[kRegisterRecordMarker];
+  if (marker < 0 || marker > 255) {
+    throw DosError(dos_error::kIllegalFunctionCall,
+                   "Illegal function call: record marker " + std::to_string(marker));
+  }
+  line.recordMarker = static_cast<std::uint8_t>(marker);
+  return formats::PackCoverageLine(line, block_.thirdWorksheetRow != 0);
+}
+
+void PolicyPass::ShowProgress(const CoverageLineRecord& line) {
+  if (screen_ == nullptr) return;
+  const bool saving = block_.passRegisters[kRegisterProgressWord] == kWordSaving;
+  ShowProgressLine(*screen_, saving ? tables_.savingWord : tables_.readingWord,
+                   line.lineInts[formats::kLineIndex], line.lineFactors[0], line.lineTexts[0],
+                   block_.colourAttributes[3], block_.colourAttributes[1]);
+}
+
+void PolicyPass::LookUpClassification(CoverageLineRecord& line) {
+  // The file is opened once for the pass rather than once per line: the
+  // search reads the same records either way.
+  if (!classFile_) {
+    classFile_ = formats::ClassificationFile::OpenOnDrive(block_.programDrive(),
+                                                          block_.RevisionFileName(16));
+  }
+  for (int step = 1; step <= 3; ++step)
+    block_.passRegisters[kRegisterClassSteps] = static_cast<std::int16_t>(step);
+  const ClassSearchResult found = FindClassRecord(*classFile_, line.lineFactors[0]);
+  block_.passRegisters[kRegisterClassSteps] = 4;
+  if (found.classFound != 1) return;
+  classRecordText_ = found.classRecordText;
+  line.lineInts[19] = found.main.lineValue;
+  line.lineWord = ClassLineWord(found, line.lineInts[15], line.lineTexts[0]);
+}
+
+}  // namespace zq::glrate

@@ -1,0 +1,430 @@
+#include "glrate/policy_pass.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/classification_fixture.hpp"
+#include "fixtures/policy_fixture.hpp"
+#include "formats/policy_work_file.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/record_file.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using formats::CoverageLineRecord;
+using formats::PolicyRecordBuffer;
+using formats::PolicyWorkFile;
+namespace dos_error = platform::dos_error;
+
+constexpr int kLob = 7;
+
+// The package rows of the program data: entry 0 uses rows 0-2, entry 1
+// rows 6-8; element (6, 0) makes entries 0 and 1 the package.
+PolicyPassTables SampleTables() {
+  PolicyPassTables tables;
+  tables.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
+  for (auto& row : tables.rateFactorTable3) row.fill(1.0f);
+  tables.savingWord = "Saving";
+  tables.readingWord = "Reading";
+  return tables;
+}
+
+class PolicyPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block_.parameterIntegers[3] = kLob;
+    block_.parameterStrings[0] = "A";
+    block_.regionStrings[8] = "01";
+    block_.productTable[kLob][0] = 1;  // a stored policy
+    block_.productTable[kLob][5] = 0;  // the status refresh is allowed
+    block_.thirdWorksheetRow = -1;
+    block_.revisionId = "GL0194";
+    block_.passRegisters[kRegisterRecordMarker] = 1;
+    block_.headerInts[8] = 640;
+    options_.linesPerSubline = {1, 1, 1};
+  }
+
+  void SetTransaction(int code) {
+    block_.transactionCode = static_cast<std::int16_t>(code);
+    block_.isTransaction3 = code == 3 ? -1 : 0;
+  }
+
+  // The fixture policy, with the class refresh already done unless asked.
+  PolicyWorkFile Policy() {
+    PolicyWorkFile file = fixtures::BuildPolicyWorkFile(options_);
+    file.header.headerInts[31] = 1;
+    return file;
+  }
+
+  static PolicyFileImage Image(PolicyWorkFile& file) {
+    return PolicyFileImage::FromBytes(formats::EncodePolicyWorkFile(file, true));
+  }
+
+  PolicyWorkFile Run(PolicyWorkFile file, int handOverMode = 1) {
+    const PolicyFileImage image = Image(file);
+    PolicyPass pass(block_, tables_, handOverMode);
+    refreshed_ = pass.Refresh(image);
+    refreshSteps_ = pass.refreshSteps();
+    return formats::DecodePolicyWorkFile(refreshed_.Bytes(), true);
+  }
+
+  RaterSharedBlock block_;
+  PolicyPassTables tables_ = SampleTables();
+  fixtures::PolicyFixtureOptions options_;
+  PolicyFileImage refreshed_;
+  std::int16_t refreshSteps_ = 0;
+};
+
+const CoverageLineRecord& LineAt(const PolicyWorkFile& file, std::int64_t number) {
+  return std::get<CoverageLineRecord>(file.records.at(static_cast<std::size_t>(number - 2)));
+}
+
+bool IsFreedSlot(const PolicyFileImage& image, std::int64_t number) {
+  return image.Get(number) == formats::ClearWorkRecord();
+}
+
+// Record 2 is the first coverage line (line 1, subline 0) in every case.
+struct StatusCase {
+  int transactionCode;
+  std::int16_t pass3Marker;
+  std::int16_t before;
+  std::int16_t after;  // -1: dropped, written as a freed slot
+  std::int16_t steps;  // the refresh-step bits
+};
+
+class StatusMoveTest : public PolicyPassTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusMoveTest, LineStatusMovesByTransactionCode) {
+  const StatusCase& c = GetParam();
+  SetTransaction(c.transactionCode);
+  options_.lineStatus = c.before;
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[27] = c.pass3Marker;
+  const CoverageLineRecord storedLine = LineAt(stored, 2);
+  const PolicyWorkFile after = Run(stored);
+  EXPECT_EQ(refreshSteps_, c.steps);
+  if (c.after < 0) {
+    EXPECT_TRUE(IsFreedSlot(refreshed_, 2));
+    return;
+  }
+  const CoverageLineRecord& line = LineAt(after, 2);
+  EXPECT_EQ(line.lineInts[formats::kLineStatus], c.after);
+  if (c.steps == 0) {
+    EXPECT_EQ(refreshed_.Get(2), Image(stored).Get(2)) << "a line without steps is not rewritten";
+    return;
+  }
+  // The difference columns are cleared; "Old" survives only for status 4,
+  // and there it has taken "New".
+  EXPECT_EQ(line.worksheet[0][kStepBalance], 0.0f);
+  EXPECT_EQ(line.worksheet[0][20], 0.0f);
+  if (c.after == kStatusUnchanged) {
+    EXPECT_EQ(line.worksheet[0][kStepOld], storedLine.worksheet[0][kStepNew]);
+    EXPECT_EQ(line.worksheet[1][kStepOld], storedLine.worksheet[1][kStepPremium]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByTransaction, StatusMoveTest,
+                         ::testing::Values(
+                             // Transaction 3 after another kind of pass: step 1 (bits 1 and 3).
+                             StatusCase{3, 1, 2, 1, 0x0A}, StatusCase{3, 1, 5, 1, 0x0A},
+                             StatusCase{3, 1, 6, -1, 0x0A}, StatusCase{3, 1, 8, -1, 0x0A},
+                             StatusCase{3, 1, 0, -1, 0x0A},
+                             // A second transaction-3 pass in a row: no steps.
+                             StatusCase{3, 0, 2, 2, 0},
+                             // Other transactions: step 2 (bits 2 and 3).
+                             StatusCase{4, 1, 1, 6, 0x0C}, StatusCase{4, 1, 6, 7, 0x0C},
+                             StatusCase{4, 1, 8, 8, 0x0C}, StatusCase{5, 1, 1, 4, 0x0C},
+                             StatusCase{5, 1, 0, 4, 0x0C}, StatusCase{5, 1, 6, 3, 0x0C},
+                             StatusCase{5, 1, 7, 7, 0x0C}, StatusCase{2, 1, 2, 4, 0x0C},
+                             StatusCase{2, 1, 6, 7, 0x0C}, StatusCase{2, 1, 10, 10, 0x0C}));
+
+TEST_F(PolicyPassTest, NoRefreshStepsWhenTheProductRowForbidsOrHandOverModeIs3) {
+  SetTransaction(5);
+  block_.productTable[kLob][5] = 1;
+  Run(Policy());
+  EXPECT_EQ(refreshSteps_, 0);
+  block_.productTable[kLob][5] = 0;
+  Run(Policy(), 3);
+  EXPECT_EQ(refreshSteps_, 0);
+}
+
+TEST_F(PolicyPassTest, SublineAndPolicyStatuses) {
+  SetTransaction(4);
+  options_.linesPerSubline = {2, 0, 1};
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[1] = 6;  // subline 1 has no lines and was deleted
+  stored.header.headerInts[11] = 3;
+  const PolicyWorkFile after = Run(stored);
+  const auto& ints = after.header.headerInts;
+  EXPECT_EQ(ints[0], kStatusDeleted);  // active lines, transaction 4
+  EXPECT_EQ(ints[1], kStatusPreviouslyDeleted);
+  EXPECT_EQ(ints[2], kStatusDeleted);
+  EXPECT_EQ(ints[11], kStatusFullTerm);
+  EXPECT_EQ(ints[27], 1);  // not a transaction-3 pass
+  EXPECT_EQ(ints[34], 3);  // active lines counted
+  EXPECT_EQ(after.header.groups[0].ints[3], 2);
+  EXPECT_EQ(after.header.groups[2].ints[3], 1);
+}
+
+TEST_F(PolicyPassTest, PackageEntriesReopenAndTheirDifferencesClear) {
+  SetTransaction(5);
+  const PolicyWorkFile stored = Policy();
+  const auto& storedPackage = std::get<formats::PolicyStatusRecord>(stored.records.at(6));
+  const PolicyWorkFile after = Run(stored);
+  const auto& package = std::get<formats::PolicyStatusRecord>(after.records.at(6));
+  EXPECT_EQ(package.packageStatuses[0], kStatusUnchanged);
+  EXPECT_EQ(package.packageStatuses[1], kStatusUnchanged);
+  for (int premiumRow : {2, 8}) {
+    const auto& row = package.packageRows[static_cast<std::size_t>(premiumRow)];
+    EXPECT_EQ(row[0], storedPackage.packageRows[static_cast<std::size_t>(premiumRow)][0]);
+    EXPECT_EQ(row[1], row[0]) << "row " << premiumRow;
+    for (int c = 2; c <= 5; ++c) EXPECT_EQ(row[static_cast<std::size_t>(c)], 0.0f);
+  }
+  // Rows outside the premium rows are untouched.
+  EXPECT_EQ(package.packageRows[3], storedPackage.packageRows[3]);
+  EXPECT_EQ(package.packageCouples[0][0], 0.0f);
+  EXPECT_EQ(package.packageCouples[0][1], 0.0f);
+  EXPECT_EQ(block_.passRegisters[kRegisterStatusRecord], 8);
+}
+
+TEST_F(PolicyPassTest, PackageWithNoActiveEntryIsFreedInPlace) {
+  SetTransaction(3);
+  options_.lineStatus = 6;
+  const PolicyWorkFile stored = Policy();
+  const std::int64_t packageRecord = 8;
+  ASSERT_EQ(formats::TypeOf(stored.records.at(packageRecord - 2)), 7700);
+  Run(stored);
+  EXPECT_TRUE(IsFreedSlot(refreshed_, packageRecord));
+  EXPECT_EQ(refreshed_.RecordCount(), stored.RecordCount()) << "a freed record keeps its number";
+}
+
+TEST_F(PolicyPassTest, ManualAmountsFollowTheRegionMultiplierAndEmptyLinesAreFreed) {
+  SetTransaction(5);
+  const float multiplier = 1.1f;
+  block_.regionStrings[22] = std::string(4, '\0');
+  formats::EncodeReal(reinterpret_cast<std::uint8_t*>(block_.regionStrings[22].data()), multiplier);
+  PolicyWorkFile after = Run(Policy());
+  const auto& manual = std::get<formats::ManualLinesRecord>(after.records.at(7));
+  EXPECT_EQ(manual.manualReals[0][1], 275.0f);  // 250 x 1.1
+  EXPECT_EQ(manual.manualReals[1][1], 550.0f);
+  EXPECT_EQ(manual.manualSubStatus, kStatusReinstated);
+
+  // Every amount 0: the record is freed, and stays freed in the next pass.
+  PolicyWorkFile stored = Policy();
+  for (auto& row : std::get<formats::ManualLinesRecord>(stored.records.at(7)).manualReals) {
+    row = {0.0f, 0.0f, 7.0f};
+  }
+  Run(stored);
+  EXPECT_TRUE(IsFreedSlot(refreshed_, 9));
+}
+
+TEST_F(PolicyPassTest, MemoRecordAppendedThenFreed) {
+  SetTransaction(2);
+  options_.memo = false;
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[12] = 2;  // yearly factors: the memo record holds them
+  const std::int64_t count = stored.RecordCount();
+  PolicyWorkFile first = Run(stored);
+  ASSERT_EQ(first.RecordCount(), count + 1);
+  EXPECT_EQ(formats::TypeOf(first.records.back()), 7900);
+  EXPECT_EQ(first.header.headerInts[9], count + 1) << "the header holds the final count";
+  EXPECT_EQ(block_.passRegisters[kRegisterMemoRecord], count + 1);
+  EXPECT_EQ(refreshed_.Get(count + 1)[639], 1) << "record marker";
+
+  // The next pass without yearly factors and with a blank memo text.
+  first.header.headerInts[12] = 1;
+  Run(first);
+  EXPECT_TRUE(IsFreedSlot(refreshed_, count + 1));
+  EXPECT_EQ(refreshed_.RecordCount(), count + 1);
+}
+
+TEST_F(PolicyPassTest, RecordNumbersOfAnEarlierPassAreNotUsed) {
+  SetTransaction(2);
+  options_.package = options_.manualLines = options_.memo = false;
+  // Left from an earlier pass over another policy: record 2 is a line here.
+  block_.passRegisters[kRegisterStatusRecord] = 2;
+  block_.passRegisters[kRegisterManualRecord] = 2;
+  block_.passRegisters[kRegisterMemoRecord] = 2;
+  const PolicyWorkFile after = Run(Policy());
+  EXPECT_TRUE(formats::IsCoverageLineType(formats::TypeOf(after.records.at(0))));
+}
+
+TEST_F(PolicyPassTest, HeaderWrittenLastWithTotalsForTheRegionRecords) {
+  SetTransaction(5);
+  block_.regionTotals[0][29] = 42.0f;
+  PolicyWorkFile stored = Policy();
+  auto& reals = stored.header.headerReals;
+  reals[29] = 4.0f;
+  reals[30] = 5.0f;
+  const PolicyFileImage image = Image(stored);
+  PolicyPass pass(block_, tables_, 1);
+  refreshed_ = pass.Refresh(image);
+  const PolicyWorkFile after = formats::DecodePolicyWorkFile(refreshed_.Bytes(), true);
+  // Step 2 cleared the difference of subline 0 and the manual sweep the
+  // others; reals 2, 6 and 10 are carried.
+  const auto& h = after.header.headerReals;
+  EXPECT_EQ(pass.regionRecord2().value24, h[2]);
+  EXPECT_EQ(pass.regionRecord2().value26, h[6]);
+  EXPECT_EQ(pass.regionRecord2().value27, h[10]);
+  EXPECT_EQ(pass.regionRecord2().value7, h[35]);
+  EXPECT_EQ(pass.regionRecord2().value29, 42.0f);
+  EXPECT_EQ(pass.regionRecord3().value24, 0.0f);
+  EXPECT_EQ(pass.regionRecord3().value29, 0.0f);  // reals 29 and 30 swept
+  EXPECT_EQ(h[15], h[6]);
+  // Bytes 1-25 of the header: the type, the file's own name, the count.
+  const PolicyRecordBuffer header = refreshed_.Get(1);
+  EXPECT_EQ(std::string(header.begin() + 2, header.begin() + 10), "G01A    ");
+  EXPECT_EQ(formats::DecodeInt16(header.data() + 15), after.RecordCount());
+  EXPECT_EQ(std::string(header.begin() + 19, header.begin() + 25), "GL0194");
+  EXPECT_EQ(after.header.headerInts[31], 1);
+  EXPECT_EQ(block_.classRefreshDone(), 1);
+}
+
+TEST_F(PolicyPassTest, LineNumbersAndSublinesOutsideTheTablesStopThePass) {
+  SetTransaction(2);
+  struct Damage {
+    std::size_t offset;
+    std::int16_t value;
+  };
+  for (const Damage d : {Damage{2, 206}, Damage{2, -1}, Damage{4, 3}}) {
+    PolicyWorkFile stored = Policy();
+    PolicyFileImage image = Image(stored);
+    PolicyRecordBuffer line = image.Get(6);  // the last coverage line
+    formats::EncodeInt16(line.data() + d.offset, d.value);
+    image.Put(6, line);
+    PolicyPass pass(block_, tables_, 1);
+    try {
+      pass.Refresh(image);
+      ADD_FAILURE() << "offset " << d.offset << " value " << d.value;
+    } catch (const platform::DosError& e) {
+      EXPECT_EQ(e.code(), dos_error::kSubscriptOutOfRange);
+    }
+  }
+  // A secondary line's line number is checked too.
+  PolicyWorkFile stored = Policy();
+  PolicyFileImage image = Image(stored);
+  PolicyRecordBuffer secondary = image.Get(3);
+  formats::EncodeInt16(secondary.data() + 2, 300);
+  image.Put(3, secondary);
+  PolicyPass pass(block_, tables_, 1);
+  EXPECT_THROW(pass.Refresh(image), platform::DosError);
+}
+
+TEST_F(PolicyPassTest, PartialLastRecordIsIgnoredAndKept) {
+  SetTransaction(2);
+  PolicyWorkFile stored = Policy();
+  std::vector<std::uint8_t> bytes = formats::EncodePolicyWorkFile(stored, true);
+  bytes.insert(bytes.end(), {'X', 'Y', 'Z'});
+  PolicyPass pass(block_, tables_, 1);
+  const PolicyFileImage after = pass.Refresh(PolicyFileImage::FromBytes(bytes));
+  EXPECT_EQ(after.partialTail, (std::vector<std::uint8_t>{'X', 'Y', 'Z'}));
+  EXPECT_EQ(formats::DecodeInt16(after.Get(1).data() + 15), stored.RecordCount());
+}
+
+// The pass on disk: the class refresh of the first pass after the flag was
+// cleared, the region records and the all-or-nothing write.
+class StoredPolicyTest : public PolicyPassTest {
+ protected:
+  void SetUp() override {
+    PolicyPassTest::SetUp();
+    platform::DriveMap drives;
+    std::filesystem::create_directories(dir_.path() / "C");
+    std::filesystem::create_directories(dir_.path() / "D");
+    drives.MapDrive('C', dir_.path() / "C");
+    drives.MapDrive('D', dir_.path() / "D");
+    platform::Drives() = drives;
+    block_.drivePrefixes = {"C:", "D:", "C:", "C:", "A:", "C:"};
+    block_.revisionFileNames[15] = "GLCLASS.TBL ";
+    policyPath_ = dir_.path() / "D" / "G01A";
+    regionPath_ = dir_.path() / "D" / "RGNA";
+    WriteRegionFile();
+  }
+
+  void WriteRegionFile() {
+    std::vector<std::uint8_t> bytes(3 * 128, ' ');
+    formats::EncodeInt16(bytes.data() + 128, 18100);
+    formats::EncodeInt16(bytes.data() + 256, 18110);
+    platform::ReplaceFile(regionPath_, bytes);
+  }
+
+  platform::TempDir dir_;
+  std::filesystem::path policyPath_;
+  std::filesystem::path regionPath_;
+};
+
+TEST_F(StoredPolicyTest, ClassRefreshAndRegionTotalsWritten) {
+  SetTransaction(2);
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[31] = 0;  // the class refresh is due
+  stored.header.headerReals[2] = 321.5f;
+  platform::ReplaceFile(policyPath_, formats::EncodePolicyWorkFile(stored, true));
+  // Line 1 (class 41621) is in the file with a changed class value; the
+  // others are not.
+  fixtures::WriteClassificationFile(dir_.path() / "C" / "GLCLASS.TBL",
+                                    {fixtures::MakeClass(41621.0f, 99, 77, "CLASS ONE")});
+
+  RefreshStoredPolicy(block_, tables_, 1, nullptr, {}, policyPath_);
+
+  const PolicyWorkFile after =
+      formats::DecodePolicyWorkFile(platform::ReadWholeFile(policyPath_), true);
+  const CoverageLineRecord& found = LineAt(after, 2);
+  EXPECT_EQ(found.lineInts[19], 77);
+  EXPECT_TRUE(found.lineWord & 1) << "the class value differs from lineInts(15)";
+  EXPECT_EQ(LineAt(after, 4).lineInts[19], LineAt(stored, 4).lineInts[19]);
+  EXPECT_EQ(after.header.headerInts[31], 1);
+
+  const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath_);
+  EXPECT_EQ(formats::DecodeReal(region.data() + 128 + 98), 321.5f) << "record 2, real 24";
+  EXPECT_EQ(formats::DecodeReal(region.data() + 256 + 98), 0.0f) << "record 3, real 24";
+}
+
+TEST_F(StoredPolicyTest, Transaction3LeavesRegionRecord3) {
+  SetTransaction(3);
+  PolicyWorkFile stored = Policy();
+  platform::ReplaceFile(policyPath_, formats::EncodePolicyWorkFile(stored, true));
+  const std::vector<std::uint8_t> before = platform::ReadWholeFile(regionPath_);
+  RefreshStoredPolicy(block_, tables_, 1, nullptr, {}, policyPath_);
+  const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath_);
+  EXPECT_TRUE(std::equal(before.begin() + 256, before.end(), region.begin() + 256));
+  EXPECT_FALSE(std::equal(before.begin() + 128, before.begin() + 256, region.begin() + 128));
+}
+
+TEST_F(StoredPolicyTest, DamagedRecordLateInTheFileLeavesBothFilesAsTheyWere) {
+  SetTransaction(2);
+  options_.linesPerSubline = {20, 20, 20};
+  PolicyWorkFile stored = Policy();
+  std::vector<std::uint8_t> bytes = formats::EncodePolicyWorkFile(stored, true);
+  // The last coverage line gets a status word that no power of two wrote.
+  const std::size_t lastLine = bytes.size() - 4 * 640 - 640;
+  formats::EncodeInt16(bytes.data() + lastLine + 6, 3);
+  platform::ReplaceFile(policyPath_, bytes);
+  const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath_);
+  const RaterSharedBlock blockBefore = block_;
+
+  EXPECT_THROW(RefreshStoredPolicy(block_, tables_, 1, nullptr, {}, policyPath_),
+               platform::DosError);
+  EXPECT_EQ(platform::ReadWholeFile(policyPath_), bytes);
+  EXPECT_EQ(platform::ReadWholeFile(regionPath_), region);
+  EXPECT_EQ(block_, blockBefore);
+}
+
+TEST_F(StoredPolicyTest, MissingClassificationFileStopsThePassBeforeAnyWrite) {
+  SetTransaction(2);
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[31] = 0;
+  const std::vector<std::uint8_t> bytes = formats::EncodePolicyWorkFile(stored, true);
+  platform::ReplaceFile(policyPath_, bytes);
+  try {
+    RefreshStoredPolicy(block_, tables_, 1, nullptr, {}, policyPath_);
+    ADD_FAILURE();
+  } catch (const platform::DosError& e) {
+    EXPECT_EQ(e.code(), dos_error::kFileNotFound);
+  }
+  EXPECT_EQ(platform::ReadWholeFile(policyPath_), bytes);
+}
+
+}  // namespace
+}  // namespace zq::glrate
