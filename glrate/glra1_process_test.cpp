@@ -52,10 +52,10 @@ TEST_F(Glra1ProcessTest, QuoteStartsThePassWhichChainsBackWithBlockAndBothFiles)
       << log;
   EXPECT_NE(log.find("  revision id       GL0194\n"), std::string::npos) << log;
   EXPECT_NE(log.find("  hand-over values  handOver1 1, handOver2 1, handOver3 0, handOver4 0, "
-                     "classRefreshDone 0\n"),
+                     "classRefreshDone 1\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("  open file #2      G01.001, record length 640, 0 records, read/write\n"),
+  EXPECT_NE(log.find("  open file #2      G01.001, record length 640, 12 records, read/write\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("  open file #4      NY010194.LO1, record length 384, 2 records, read only\n"),

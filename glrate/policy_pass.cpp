@@ -247,28 +247,10 @@ void PolicyPass::RefreshPolicyRecords() {
   }
 }
 
-namespace {
-
-// Line number and subline of a coverage or secondary line, checked before
-// they index the line table.
-int CheckedLineNumber(const PolicyRecordBuffer& buffer) {
-  const int n = formats::DecodeInt16(buffer.data() + 2);
-  CheckSubscript(n, 0, kLineTableEntries - 1, "lineTable line number");
-  return n;
-}
-
-int CheckedSubline(const PolicyRecordBuffer& buffer) {
-  const int s = formats::DecodeInt16(buffer.data() + 4);
-  CheckSubscript(s, 0, kSublines - 1, "subline");
-  return s;
-}
-
-}  // namespace
-
 void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
   PolicyRecordBuffer buffer = image_.Get(recordNumber);
-  const int n = CheckedLineNumber(buffer);
-  const int s = CheckedSubline(buffer);
+  const int n = CheckedLineNumber(formats::DecodeInt16(buffer.data() + 2), recordNumber);
+  const int s = CheckedSubline(formats::DecodeInt16(buffer.data() + 4), recordNumber);
   const std::int16_t status = BitNumber(formats::DecodeInt16(buffer.data() + 6));
   LineTableCell(kLineRecordRow, n) = static_cast<std::int16_t>(recordNumber);
   LineTableCell(kLineSublineRow, n) = static_cast<std::int16_t>(s);
@@ -307,7 +289,8 @@ void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
 }
 
 void PolicyPass::IndexSecondaryLine(std::int64_t recordNumber) {
-  const int n = CheckedLineNumber(image_.Get(recordNumber));
+  const int n =
+      CheckedLineNumber(formats::DecodeInt16(image_.Get(recordNumber).data() + 2), recordNumber);
   LineTableCell(kLineSecondaryRow, n) = static_cast<std::int16_t>(recordNumber);
 }
 
@@ -400,14 +383,8 @@ void PolicyPass::LookUpClassification(CoverageLineRecord& line) {
     classFile_ = formats::ClassificationFile::OpenOnDrive(block_.programDrive(),
                                                           block_.RevisionFileName(16));
   }
-  for (int step = 1; step <= 3; ++step)
-    block_.passRegisters[kRegisterClassSteps] = static_cast<std::int16_t>(step);
-  const ClassSearchResult found = FindClassRecord(*classFile_, line.lineFactors[0]);
-  block_.passRegisters[kRegisterClassSteps] = 4;
-  if (found.classFound != 1) return;
-  classRecordText_ = found.classRecordText;
-  line.lineInts[19] = found.main.lineValue;
-  line.lineWord = ClassLineWord(found, line.lineInts[15], line.lineTexts[0]);
+  glrate::LookUpClassification(*classFile_, line, classValues_);
+  block_.passRegisters[kRegisterClassSteps] = classValues_.stepCounter;
 }
 
 }  // namespace zq::glrate

@@ -24,6 +24,8 @@
 #include "formats/policy_header_record.hpp"
 #include "formats/policy_package_records.hpp"
 #include "formats/policy_record.hpp"
+#include "glrate/classification_lookup.hpp"
+#include "glrate/line_bounds.hpp"
 #include "glrate/policy_pass_inputs.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "glrate/region_loader.hpp"
@@ -34,9 +36,7 @@ class Screen;
 
 namespace zq::glrate {
 
-// The line table holds line numbers 0 to 205 and sublines 0 to 2.
-inline constexpr int kLineTableEntries = 206;
-inline constexpr int kSublines = 3;
+inline constexpr int kSublines = kLastSubline + 1;
 // Rows of the line table.
 inline constexpr int kLineRecordRow = 0;
 inline constexpr int kLineSublineRow = 1;
@@ -157,7 +157,7 @@ class PolicyPass {
   const RegionTotalValues& regionRecord2() const { return regionRecord2_; }
   const RegionTotalValues& regionRecord3() const { return regionRecord3_; }
   std::int16_t slotLineSubStatus() const { return slotLineSubStatus_; }
-  const std::string& classRecordText() const { return classRecordText_; }
+  const ClassLookupValues& classValues() const { return classValues_; }
   float currentLineValueA() const { return currentLineValueA_; }
   float currentLineValueB() const { return currentLineValueB_; }
 
@@ -198,7 +198,7 @@ class PolicyPass {
   float currentLineValueA_ = 0.0f;
   float currentLineValueB_ = 0.0f;
   std::int16_t slotLineSubStatus_ = 0;
-  std::string classRecordText_;
+  ClassLookupValues classValues_;
   std::optional<formats::ClassificationFile> classFile_;
   RegionTotalValues regionRecord2_;
   RegionTotalValues regionRecord3_;

@@ -368,7 +368,8 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   WriteRegion(region);
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kBadFileName, 22650);
-  EXPECT_EQ(std::filesystem::file_size(Host("D:\\G01.001")), 0u);
+  EXPECT_EQ(Bytes(Host("D:\\G01.001")),
+            fixtures::PolicyWorkFileBytes(fixtures::SamplePolicyOptions()));
 
   // A chain target that is not there: step 0.
   fixtures::BuildSampleInstallation(dir_.path());
