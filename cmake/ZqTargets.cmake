@@ -54,3 +54,22 @@ function(zq_program dosName)
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/programs)
   zq_apply_settings(${dosName})
 endfunction()
+
+# A state build of the re-rating pass: the one state-build main over the
+# settings table SETTINGS (a constexpr BuildSettings of glrate), chosen at
+# compile time. Deliverables go to build/programs; TEST_TARGET builds (the
+# earlier releases GLRA1-B, GLRA9-B) to build/test-programs.
+function(zq_state_build dosName)
+  cmake_parse_arguments(ARG "TEST_TARGET" "SETTINGS" "" ${ARGN})
+  set(main ${PROJECT_SOURCE_DIR}/glrate/state_build_main.cpp)
+  if(ARG_TEST_TARGET)
+    add_executable(${dosName} ${main})
+    set_target_properties(${dosName} PROPERTIES OUTPUT_NAME ${dosName}.EXE
+                          RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-programs)
+    target_link_libraries(${dosName} PRIVATE zq_glrate)
+    zq_apply_settings(${dosName})
+  else()
+    zq_program(${dosName} SOURCES ${main} DEPS zq_glrate)
+  endif()
+  target_compile_definitions(${dosName} PRIVATE ZQ_BUILD_SETTINGS=${ARG_SETTINGS})
+endfunction()

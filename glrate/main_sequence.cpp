@@ -98,8 +98,8 @@ void MakePolicyFileNames(RaterSharedBlock& block) {
   block.thirdWorksheetRow = -1;
 }
 
-RaterPass::RaterPass(platform::Console& console, ChainFunction chain)
-    : console_(console), chain_(std::move(chain)) {}
+RaterPass::RaterPass(platform::Console& console, ChainFunction chain, const BuildSettings& settings)
+    : console_(console), chain_(std::move(chain)), settings_(settings) {}
 
 const std::array<std::int16_t, 7>& RaterPass::ProductRow() const {
   return block_.ProductRow(LineOfBusiness());
@@ -221,16 +221,23 @@ void RaterPass::HandOverAndChain() {
   chain_(program, bytes, files);
 }
 
-int RaterMainNY() {
+int RaterMain(const BuildSettings& settings) {
   platform::Console& console = platform::TheConsole();
-  RaterPass pass(console, [](std::string_view program, std::span<const std::uint8_t> block,
-                             std::span<const platform::HandedOverFile> files) {
-    platform::ChainTo(program, block, files);
-  });
+  RaterPass pass(
+      console,
+      [](std::string_view program, std::span<const std::uint8_t> block,
+         std::span<const platform::HandedOverFile> files) {
+        platform::ChainTo(program, block, files);
+      },
+      settings);
   const int status = pass.Run(/*receiveHandOver=*/true);
   console.Finish();
-  if (!pass.errorDetail().empty()) std::cerr << "GLRA1: " << pass.errorDetail() << "\n";
+  if (!pass.errorDetail().empty()) {
+    std::cerr << settings.dosName << ": " << pass.errorDetail() << "\n";
+  }
   return status;
 }
+
+int RaterMainNY() { return RaterMain(kGlra1Settings); }
 
 }  // namespace zq::glrate

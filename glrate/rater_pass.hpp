@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "glrate/build_settings.hpp"
 #include "glrate/policy_pass_inputs.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
@@ -57,7 +58,8 @@ void MakePolicyFileNames(RaterSharedBlock& block);
 
 class RaterPass {
  public:
-  RaterPass(platform::Console& console, ChainFunction chain);
+  RaterPass(platform::Console& console, ChainFunction chain,
+            const BuildSettings& settings = kGlra1Settings);
 
   // RaterMainNY's sequence. Returns the exit status when the pass ends
   // through the error handler or a script that ran out; after a chain it
@@ -66,6 +68,7 @@ class RaterPass {
   // What the last error said, for the log behind the screen.
   const std::string& errorDetail() const { return errorDetail_; }
 
+  const BuildSettings& settings() const { return settings_; }
   RaterSharedBlock& block() { return block_; }
   const RaterSharedBlock& block() const { return block_; }
   int step() const { return step_; }
@@ -95,6 +98,8 @@ class RaterPass {
 
   platform::Console& console_;
   ChainFunction chain_;
+  // The build this program is: fixed when it is built.
+  const BuildSettings& settings_;
   RaterSharedBlock block_;
   platform::RecordFile policyFile_;
   platform::RecordFile multiplierFile_;
@@ -107,7 +112,9 @@ class RaterPass {
   std::string errorDetail_;
 };
 
-// The program: the pass on the process's console, chaining for real.
+// The program: the pass of one build on the process's console, chaining
+// for real. RaterMainNY is the New York build's.
+int RaterMain(const BuildSettings& settings);
 int RaterMainNY();
 
 }  // namespace zq::glrate

@@ -1,0 +1,297 @@
+// The build settings of the generation-18 pass: one program, built once per
+// state. Each deliverable is the same pass over one constexpr settings table
+// below; its main selects the table at compile time and no build reads a
+// setting at run time. GLRA1 (New York) is the reference; every other table
+// says only where its build differs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zq::glrate {
+
+// Which New York rating tables a build loads.
+enum class NyLoaders : std::uint8_t {
+  kAll,               // code-factor file, New York limit lists, rating rows
+  kAllButRatingRows,  // GLRA1-B: the code-factor file and New York limit lists
+  kNone,              // the other states: the general limit-list reader
+};
+
+// What prompt slot 148 asks.
+enum class StateQuestion : std::uint8_t {
+  kNewYork,    // the reference question ("Select the type of code")
+  kSurcharge,  // the state surcharge question into surchargeAnswer
+  kNone,       // slot 148 left as the shared block holds it
+};
+
+// How the manual-coverage refresh treats manual line 0.
+enum class ManualLineHandling : std::uint8_t {
+  kReference,
+  kSurchargeLine,       // ReserveSurchargeLine keeps line 0 for the state surcharge
+  kCarriedLineCleared,  // ClearCarriedSurchargeLine drops a line a surcharge build left
+};
+
+// The sixth print image of the program data tables.
+enum class SixthPrintImage : std::uint8_t {
+  kEmpty,       // the reference
+  kSet,         // sixthPrintImageText
+  kLeftAsHeld,  // only the first five are set; the sixth keeps the block's value
+};
+
+struct ReleaseStamp {
+  std::int16_t generation = 0;
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+};
+
+// A prompt text of a build that stands in place of the reference text.
+struct SlotText {
+  std::int16_t slot = -1;
+  std::string_view text;
+};
+
+struct BuildSettings {
+  std::string_view dosName;  // the program's name, as it appears in messages
+  std::string_view state;
+  ReleaseStamp stamp;
+  // A test target (an earlier build that remains a release of its
+  // deliverable), not a deliverable of the program drive.
+  bool testTarget = false;
+
+  // Start-up and rating tables.
+  NyLoaders nyLoaders = NyLoaders::kAll;
+  // The loader module's name: GLCOMNY in New York, GLCOMMA elsewhere.
+  std::string_view loaderModule = "GLCOMNY";
+  // GLRA1-B and GLRA9-B read lists from program data that GLRA1 holds as
+  // constants; GLRA2 holds as constants what GLRA1 reads. The values are the
+  // reference's either way: these only record where they come from.
+  bool listsFromProgramData = false;
+  bool constantsForProgramData = false;
+
+  // Prompt and field table.
+  std::int16_t promptSlotCount = 156;
+  StateQuestion stateQuestion = StateQuestion::kNewYork;
+  std::string_view surchargeQuestion;  // the text of slot 148 with kSurcharge
+  bool newYorkCitySlots = true;        // slots 154 and 155
+  bool louisianaQuestion = false;      // slot 154 asks the Louisiana exception
+  std::string_view locationCodeText = "\\E \\1Tax Location \\0\\C";  // slot 143
+  std::int16_t locationCodeCount = -6;
+  // Slot 75: GLRA2 stores the printout-type count positive (answer 0 is not
+  // accepted there).
+  bool printoutCountPositive = false;
+  // GLRA2 writes the dictionary escapes \A to \T and \a to \z out as words.
+  bool dictionaryWordsWrittenOut = false;
+  std::array<SlotText, 17> slotTexts{};
+
+  // Program data.
+  std::int16_t policyMenuCount = 12;
+  // The thirteenth policy-menu item, inserted before "Rate Policy".
+  std::string_view policyMenuInsert;
+  std::int16_t codeMenuCount = 16;
+  // The last of the 15 code-menu items in place of "Tax Location Code".
+  std::string_view codeMenuLastItem;
+  SixthPrintImage sixthPrintImage = SixthPrintImage::kEmpty;
+  std::string_view sixthPrintImageText;
+  // The unit code of the ten premium-base kinds "Each" to "Per Permit".
+  char eachKindUnitCode = 'T';
+
+  // The pass.
+  ManualLineHandling manualLines = ManualLineHandling::kReference;
+  std::string_view surchargeLabel;        // marks manual line 0 as the surcharge line
+  bool rewriteHigaLabel = false;          // GLRA3: the old "HIGA Surcharge" label
+  bool resetSurchargeAnswer = false;      // GLRA6: line 0 amount 0 and the answer reset
+  bool convertClaimsMade = false;         // GLRA8: ConvertClaimsMadePolicy
+  bool unroundedFlaggedProducts = false;  // GLRA6: FlaggedFactorProductUnrounded
+
+  constexpr bool ReadsCodeFactorFile() const { return nyLoaders != NyLoaders::kNone; }
+  constexpr bool ReadsNyRatingRows() const { return nyLoaders == NyLoaders::kAll; }
+  constexpr bool ReadsNyFactorFiles() const { return nyLoaders != NyLoaders::kNone; }
+  constexpr bool SurchargeBuild() const {
+    return manualLines == ManualLineHandling::kSurchargeLine;
+  }
+  // The text GLRA2 shows in a slot in place of the reference; empty when none.
+  constexpr std::string_view SlotTextFor(int slot) const {
+    for (const SlotText& t : slotTexts) {
+      if (t.slot == slot) return t.text;
+    }
+    return {};
+  }
+};
+
+// What every build but New York shares.
+inline constexpr BuildSettings NonNewYork(BuildSettings s) {
+  s.nyLoaders = NyLoaders::kNone;
+  s.loaderModule = "GLCOMMA";
+  s.stateQuestion = StateQuestion::kNone;
+  s.newYorkCitySlots = false;
+  s.codeMenuCount = 15;
+  return s;
+}
+
+inline constexpr BuildSettings kGlra1Settings = [] {
+  BuildSettings s;
+  s.dosName = "GLRA1";
+  s.state = "New York";
+  s.stamp = {1, 1994, 4, 1};
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra1BSettings = [] {
+  BuildSettings s = kGlra1Settings;
+  s.dosName = "GLRA1-B";
+  s.stamp = {1, 1994, 2, 15};
+  s.testTarget = true;
+  s.nyLoaders = NyLoaders::kAllButRatingRows;
+  s.listsFromProgramData = true;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra2Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA2";
+  s.state = "West Virginia";
+  s.stamp = {2, 1994, 5, 3};
+  s.promptSlotCount = 158;
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1West Virginia Policy\\0 Surcharge Apply?";
+  s.printoutCountPositive = true;
+  s.dictionaryWordsWrittenOut = true;
+  s.constantsForProgramData = true;
+  // Besides the written-out words, a blank next to a colour escape stands on
+  // its other side in these texts.
+  s.slotTexts = {{
+      {17, "Does a \\1Property Damage Aggregate\\0 Apply?"},
+      {62, "Select \\1Coverage\\0      When \\1Done\\0 Press \\1F2"},
+      {67, "\\0Press \\1Return\\0 to continue \\."},
+      {68, "\\0Press \\1Return\\0 to pause and resume"},
+      {70, "\\0If \\1None\\0 Press \\1F2\\0  "},
+      {71, "\\0When \\1Done\\0 Press \\1F2\\0"},
+      {76, "Please put \\1\\Z\\0 Disk in drive \\1\\Y"},
+      {84, "  \\0When \\1Done\\0 Press \\1F2\\0"},
+      {86, "Code Number \\1\\Y \\2\\Z\\0\\ "},
+      {114,
+       "  \\1Select\\0 Option     \\0When \\1Done\\0 Press \\1F2\\0     To \\1Print\\0 Press "
+       "\\1F3\\0"},
+      {118,
+       "\\@2001\\0Select \\1Class\\@2040When \\1Done\\0 Press \\1F2\\0\\@2140Press "
+       "\\1Return\\0 for Next Page\\@2201 \\@2201\\."},
+      {132, "Does \\1Products\\0 Apply?"},
+      {140, "\\0To \\1View Codes\\0 Press \\1F3\\0"},
+      {141, "Transition Program (a) Rated \\1Minimum\\0 Conversion Factors\\."},
+      {142, "Transition Program (a) Rated \\1Maximum\\0 Conversion Factors\\."},
+      {143, "Enter \\1Tax Location\\0 Code"},
+      {-1, {}},
+  }};
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "West Virginia Surcharge";
+  s.sixthPrintImage = SixthPrintImage::kLeftAsHeld;
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = "West Virginia Policy Surcharge";
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra3Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA3";
+  s.state = "Hawaii";
+  s.stamp = {1, 1994, 3, 21};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1Hawaii Insurance Guaranty Association \\0Surcharge Apply?";
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "Hawaii Surcharge";
+  s.sixthPrintImage = SixthPrintImage::kSet;
+  s.sixthPrintImageText = "######.##";
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = "Hawaii Ins. Guar. Assoc. Surcharge";
+  s.rewriteHigaLabel = true;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra4Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA4";
+  s.state = "California";
+  s.stamp = {2, 1994, 4, 20};
+  s.promptSlotCount = 158;
+  s.manualLines = ManualLineHandling::kCarriedLineCleared;
+  return s;
+}();
+
+// Minnesota is California's build in every respect but its name and stamp.
+inline constexpr BuildSettings kGlra5Settings = [] {
+  BuildSettings s = kGlra4Settings;
+  s.dosName = "GLRA5";
+  s.state = "Minnesota";
+  s.stamp = {1, 1994, 2, 25};
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra6Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA6";
+  s.state = "New Jersey";
+  s.stamp = {1, 1994, 2, 3};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion =
+      "\\0Does the \\1New Jersey Guaranty Association Assessment Charge\\0 Apply?";
+  s.eachKindUnitCode = 'U';
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = "N.J. Guar. Assoc. Surcharge";
+  s.resetSurchargeAnswer = true;
+  s.unroundedFlaggedProducts = true;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra7Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA7";
+  s.state = "Louisiana";
+  s.stamp = {1, 1994, 3, 21};
+  s.louisianaQuestion = true;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra8Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA8";
+  s.state = "Texas";
+  s.stamp = {1, 1994, 3, 28};
+  s.locationCodeText = "\\E \\1Place \\C \\0";
+  s.locationCodeCount = -5;
+  s.codeMenuLastItem = "Place Code";
+  s.convertClaimsMade = true;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra9Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA9";
+  s.state = "countrywide";
+  s.stamp = {1, 1994, 3, 22};
+  s.promptSlotCount = 158;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlra9BSettings = [] {
+  BuildSettings s = NonNewYork({});
+  s.dosName = "GLRA9-B";
+  s.state = "countrywide";
+  s.stamp = {3, 1994, 2, 10};
+  s.testTarget = true;
+  s.listsFromProgramData = true;
+  return s;
+}();
+
+// Every build, for tests that walk them all.
+inline constexpr std::array<const BuildSettings*, 11> kAllBuildSettings = {
+    &kGlra1Settings, &kGlra1BSettings, &kGlra2Settings, &kGlra3Settings,
+    &kGlra4Settings, &kGlra5Settings,  &kGlra6Settings, &kGlra7Settings,
+    &kGlra8Settings, &kGlra9Settings,  &kGlra9BSettings};
+
+// The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
+// dimension slots 156 and 157, which no build fills).
+inline constexpr int kMaxPromptSlots = 158;
+
+}  // namespace zq::glrate

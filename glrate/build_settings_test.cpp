@@ -1,0 +1,213 @@
+#include "glrate/build_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace zq::glrate {
+namespace {
+
+// The settings are fixed when a program is built.
+static_assert(kGlra1Settings.ReadsNyRatingRows() && kGlra1Settings.ReadsCodeFactorFile());
+static_assert(!kGlra1BSettings.ReadsNyRatingRows() && kGlra1BSettings.ReadsNyFactorFiles());
+static_assert(!kGlra9Settings.ReadsCodeFactorFile() && !kGlra9Settings.ReadsNyFactorFiles());
+static_assert(kGlra2Settings.SlotTextFor(143) == "Enter \\1Tax Location\\0 Code");
+static_assert(kGlra3Settings.SlotTextFor(143).empty());
+
+// The differences of the build table outside the prompt table, one row a build.
+struct Row {
+  const BuildSettings* settings;
+  std::string_view dosName;
+  ReleaseStamp stamp;
+  NyLoaders nyLoaders;
+  std::string_view loaderModule;
+  ManualLineHandling manualLines;
+  std::string_view surchargeLabel;
+  SixthPrintImage sixthImage;
+  bool testTarget;
+  bool unrounded;
+  bool claimsMade;
+};
+
+constexpr auto kRef = ManualLineHandling::kReference;
+constexpr auto kLine = ManualLineHandling::kSurchargeLine;
+constexpr auto kCleared = ManualLineHandling::kCarriedLineCleared;
+constexpr auto kEmpty = SixthPrintImage::kEmpty;
+
+const Row kRows[] = {
+    {&kGlra1Settings,
+     "GLRA1",
+     {1, 1994, 4, 1},
+     NyLoaders::kAll,
+     "GLCOMNY",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlra1BSettings,
+     "GLRA1-B",
+     {1, 1994, 2, 15},
+     NyLoaders::kAllButRatingRows,
+     "GLCOMNY",
+     kRef,
+     "",
+     kEmpty,
+     true,
+     false,
+     false},
+    {&kGlra2Settings,
+     "GLRA2",
+     {2, 1994, 5, 3},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kLine,
+     "West Virginia Policy Surcharge",
+     SixthPrintImage::kLeftAsHeld,
+     false,
+     false,
+     false},
+    {&kGlra3Settings,
+     "GLRA3",
+     {1, 1994, 3, 21},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kLine,
+     "Hawaii Ins. Guar. Assoc. Surcharge",
+     SixthPrintImage::kSet,
+     false,
+     false,
+     false},
+    {&kGlra4Settings,
+     "GLRA4",
+     {2, 1994, 4, 20},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kCleared,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlra5Settings,
+     "GLRA5",
+     {1, 1994, 2, 25},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kCleared,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlra6Settings,
+     "GLRA6",
+     {1, 1994, 2, 3},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kLine,
+     "N.J. Guar. Assoc. Surcharge",
+     kEmpty,
+     false,
+     true,
+     false},
+    {&kGlra7Settings,
+     "GLRA7",
+     {1, 1994, 3, 21},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlra8Settings,
+     "GLRA8",
+     {1, 1994, 3, 28},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     false,
+     true},
+    {&kGlra9Settings,
+     "GLRA9",
+     {1, 1994, 3, 22},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlra9BSettings,
+     "GLRA9-B",
+     {3, 1994, 2, 10},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     true,
+     false,
+     false},
+};
+
+TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
+  ASSERT_EQ(std::size(kRows), kAllBuildSettings.size());
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    const Row& r = kRows[i];
+    const BuildSettings& s = *r.settings;
+    SCOPED_TRACE(r.dosName);
+    EXPECT_EQ(kAllBuildSettings[i], r.settings);
+    EXPECT_EQ(s.dosName, r.dosName);
+    EXPECT_EQ(s.stamp.generation, r.stamp.generation);
+    EXPECT_EQ(s.stamp.year, r.stamp.year);
+    EXPECT_EQ(s.stamp.month, r.stamp.month);
+    EXPECT_EQ(s.stamp.day, r.stamp.day);
+    EXPECT_EQ(s.nyLoaders, r.nyLoaders);
+    EXPECT_EQ(s.loaderModule, r.loaderModule);
+    EXPECT_EQ(s.manualLines, r.manualLines);
+    EXPECT_EQ(s.surchargeLabel, r.surchargeLabel);
+    EXPECT_EQ(s.SurchargeBuild(), !r.surchargeLabel.empty());
+    // A surcharge build asks the surcharge question; no other build does.
+    EXPECT_EQ(s.stateQuestion == StateQuestion::kSurcharge, s.SurchargeBuild());
+    EXPECT_EQ(s.sixthPrintImage, r.sixthImage);
+    EXPECT_EQ(s.testTarget, r.testTarget);
+    EXPECT_EQ(s.unroundedFlaggedProducts, r.unrounded);
+    EXPECT_EQ(s.convertClaimsMade, r.claimsMade);
+    EXPECT_EQ(s.rewriteHigaLabel, r.dosName == "GLRA3");
+    EXPECT_EQ(s.resetSurchargeAnswer, r.dosName == "GLRA6");
+  }
+}
+
+TEST(BuildSettings, LabelsAreTheirStatedLengths) {
+  EXPECT_EQ(kGlra2Settings.surchargeLabel.size(), 30u);
+  EXPECT_EQ(kGlra3Settings.surchargeLabel.size(), 34u);
+  EXPECT_EQ(kGlra6Settings.surchargeLabel.size(), 27u);
+  EXPECT_EQ(kGlra3Settings.sixthPrintImageText, "######.##");
+}
+
+TEST(BuildSettings, NamesAreUniqueAndMinnesotaIsCaliforniaRenamed) {
+  std::set<std::string_view> names;
+  for (const BuildSettings* s : kAllBuildSettings) EXPECT_TRUE(names.insert(s->dosName).second);
+  BuildSettings minnesota = kGlra5Settings;
+  minnesota.dosName = kGlra4Settings.dosName;
+  minnesota.state = kGlra4Settings.state;
+  minnesota.stamp = kGlra4Settings.stamp;
+  // Everything else is the same: compare the fields that steer the program.
+  EXPECT_EQ(minnesota.promptSlotCount, kGlra4Settings.promptSlotCount);
+  EXPECT_EQ(minnesota.manualLines, kGlra4Settings.manualLines);
+  EXPECT_EQ(minnesota.codeMenuCount, kGlra4Settings.codeMenuCount);
+  EXPECT_EQ(minnesota.stateQuestion, kGlra4Settings.stateQuestion);
+  EXPECT_EQ(minnesota.nyLoaders, kGlra4Settings.nyLoaders);
+}
+
+}  // namespace
+}  // namespace zq::glrate
