@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +76,14 @@ inline std::string DecodeTrimmed(const std::uint8_t* src, std::size_t width) {
   std::size_t n = width;
   while (n > 0 && src[n - 1] == ' ') --n;
   return std::string(reinterpret_cast<const char*>(src), n);
+}
+
+// A byte array of N blanks (the system's filler of unused text and bytes).
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> BlankBytes() {
+  std::array<std::uint8_t, N> bytes{};
+  bytes.fill(static_cast<std::uint8_t>(' '));
+  return bytes;
 }
 
 // The text without its trailing blanks (for names held padded in memory).

@@ -82,7 +82,7 @@ struct MultiplierIndexHeader {
   std::int16_t one = 1;
   std::int16_t lastRecord = 5;
   std::int16_t zero = 0;
-  std::array<std::uint8_t, 22> carried = BlankArray<22>();
+  std::array<std::uint8_t, 22> carried = BlankBytes<22>();
 
   // DosError 62 unless the record is exactly kRecordSize bytes.
   static MultiplierIndexHeader Decode(Bytes record);
@@ -129,7 +129,7 @@ struct MultiplierIndexEntry {
   std::string effectiveDate;  // MMDDYY
   std::string fileName;       // 12 characters as stored
   std::int16_t zero = 0;
-  std::array<std::uint8_t, 10> carried = BlankArray<10>();
+  std::array<std::uint8_t, 10> carried = BlankBytes<10>();
 
   static MultiplierIndexEntry Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;

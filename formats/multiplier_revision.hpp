@@ -61,7 +61,7 @@ struct MultiplierRevisionHeader {
   std::int16_t sortedMark = 0;
   std::int16_t one = 1;
   std::int16_t lastRecord = 1;
-  std::array<std::uint8_t, 4> carriedAfterLast = BlankArray<4>();
+  std::array<std::uint8_t, 4> carriedAfterLast = BlankBytes<4>();
   CheckedArray<std::int16_t, kLineTableEntries> lineFirstRecordTable;
   std::string companyName;  // 60 characters
   std::string naicCodes;    // 9 characters
@@ -71,7 +71,7 @@ struct MultiplierRevisionHeader {
   std::int16_t allowDisplayFlag = 1;
   CheckedArray<std::int16_t, kMinimumPremiumCount> minimumPremiums;
   std::int16_t zero = 0;
-  std::array<std::uint8_t, 39> carriedTail = BlankArray<39>();
+  std::array<std::uint8_t, 39> carriedTail = BlankBytes<39>();
 
   // DosError 62 unless the record is exactly kRecordSize bytes.
   static MultiplierRevisionHeader Decode(Bytes record);
@@ -97,7 +97,7 @@ struct TerritoryFactorRecord {
   std::int16_t fleetCode = 0;
   std::int16_t zero1 = 0;
   std::int16_t zero2 = 0;
-  std::array<std::uint8_t, 4> carriedBlanks = BlankArray<4>();
+  std::array<std::uint8_t, 4> carriedBlanks = BlankBytes<4>();
   CheckedArray<float, kCellCount + 1> factors;  // index 0 = cell 1; the last one is carried
   std::int16_t one = 1;
   std::int16_t zero3 = 0;

@@ -52,13 +52,6 @@ inline bool IsSecondaryLineType(std::int16_t type) {
 template <std::size_t N>
 using CarriedBytes = std::array<std::uint8_t, N>;
 
-template <std::size_t N>
-constexpr CarriedBytes<N> BlankBytes() {
-  CarriedBytes<N> bytes{};
-  bytes.fill(static_cast<std::uint8_t>(' '));
-  return bytes;
-}
-
 inline PolicyRecordBuffer BlankPolicyRecord() { return BlankBytes<kPolicyRecordSize>(); }
 
 template <std::size_t N>

@@ -136,12 +136,5 @@ class FieldWriter {
   std::size_t pos_ = 0;
 };
 
-// A byte array of N blanks (the system's filler of unused text).
-template <std::size_t N>
-constexpr std::array<std::uint8_t, N> BlankArray() {
-  std::array<std::uint8_t, N> a{};
-  a.fill(static_cast<std::uint8_t>(' '));
-  return a;
-}
 
 }  // namespace zq::formats

@@ -96,9 +96,9 @@ struct RegionHeaderRecord {
   static constexpr std::size_t kRecordSize = kRegionRecordSize;
 
   std::int16_t recordCode = 0;
-  std::array<std::uint8_t, 13> carried1 = BlankArray<13>();
+  std::array<std::uint8_t, 13> carried1 = BlankBytes<13>();
   std::int16_t lastRecord = 1;
-  std::array<std::uint8_t, 8> carried2 = BlankArray<8>();
+  std::array<std::uint8_t, 8> carried2 = BlankBytes<8>();
   std::string quoteTitle;       // 60, RegionStrings(0)
   std::string text6;            // 25
   std::string text7;            // 1
@@ -109,7 +109,7 @@ struct RegionHeaderRecord {
   std::string transactionCode;  // 1, RegionStrings(12)
   std::string text13;           // 1
   char regionFlag = ' ';
-  std::array<std::uint8_t, 2> carried3 = BlankArray<2>();
+  std::array<std::uint8_t, 2> carried3 = BlankBytes<2>();
 
   // DosError 62 unless the record is exactly kRecordSize bytes.
   static RegionHeaderRecord Decode(Bytes record);
@@ -124,7 +124,7 @@ struct RegionLineRecord {
   static constexpr std::size_t kRecordSize = kRegionRecordSize;
 
   std::int16_t recordCode = kRegionLineCode;
-  std::array<std::uint8_t, 60> carried1 = BlankArray<60>();
+  std::array<std::uint8_t, 60> carried1 = BlankBytes<60>();
   std::string labelMode;          // 1, RegionStrings(16)
   std::string text17;             // 10
   std::string rateTableSelector;  // 1, RegionStrings(18)
@@ -135,7 +135,7 @@ struct RegionLineRecord {
   std::string text23;             // 2: an int16 as its bytes
   std::string text24;             // 5
   std::string classGroupOffset;   // 2: an int16 as its bytes, RegionStrings(25)
-  std::array<std::uint8_t, 5> carried2 = BlankArray<5>();
+  std::array<std::uint8_t, 5> carried2 = BlankBytes<5>();
 
   static RegionLineRecord Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;
@@ -166,7 +166,7 @@ struct RegionEntryTableRecord {
 
   std::int16_t recordCode = kRegionEntryTableCode;
   CheckedArray<ProductEntry, kEntryCount> entries;
-  std::array<std::uint8_t, 6> carried = BlankArray<6>();
+  std::array<std::uint8_t, 6> carried = BlankBytes<6>();
 
   static RegionEntryTableRecord Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;
@@ -182,7 +182,7 @@ struct RegionNoteRecord {
   std::int16_t recordCode = kRegionNoteCode;
   std::string text29;  // 8
   std::string text30;  // 60
-  std::array<std::uint8_t, 58> carried = BlankArray<58>();
+  std::array<std::uint8_t, 58> carried = BlankBytes<58>();
 
   static RegionNoteRecord Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;
@@ -197,7 +197,7 @@ struct RegionAmountsRecord {
 
   std::int16_t recordCode = kRegionFirstAmountsCode;
   CheckedArray<float, kAmountCount> amounts;
-  std::array<std::uint8_t, 2> carried = BlankArray<2>();
+  std::array<std::uint8_t, 2> carried = BlankBytes<2>();
 
   static RegionAmountsRecord Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;
@@ -211,9 +211,9 @@ struct RegionCodesRecord {
   static constexpr std::size_t kRecordSize = kRegionRecordSize;
 
   std::int16_t recordCode = kRegionCodesCode;
-  std::array<std::uint8_t, 88> carried1 = BlankArray<88>();
+  std::array<std::uint8_t, 88> carried1 = BlankBytes<88>();
   CheckedArray<std::int16_t, 11> codes;  // index 0 = RegionCodes(1)
-  std::array<std::uint8_t, 16> carried2 = BlankArray<16>();
+  std::array<std::uint8_t, 16> carried2 = BlankBytes<16>();
 
   static RegionCodesRecord Decode(Bytes record);
   std::array<std::uint8_t, kRecordSize> Encode() const;
