@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "common/basic_number.hpp"
 #include "common/menu.hpp"
 #include "common/screen_driver.hpp"
 #include "common/screen_header.hpp"
 #include "common/screen_output.hpp"
+#include "platform/basic_number.hpp"
 
 namespace zq::common {
 namespace {
@@ -110,7 +110,7 @@ void RunConsoleTrial(platform::Console& console) {
     }
     // What the answers hold now, shown until a key is pressed.
     t.Text(kShown) = "\\0Line \\1" + kLines.at(static_cast<std::size_t>(lineChoice)) +
-                     "\\0  \\F \\1" + BasicNumberText(factor) + "\\0  Name \\1" + name +
+                     "\\0  \\F \\1" + platform::NumberText(factor) + "\\0  Name \\1" + name +
                      "\\0  Print \\1" + std::to_string(printChoice) + "\\0";
     p.hintSlot1 = kContinueHint;
     ask(kShown);

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/basic_number.hpp"
 #include "common/menu.hpp"
 #include "common/screen_header.hpp"
 #include "common/screen_output.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/command_shell.hpp"
 #include "platform/resident_utility.hpp"
 
@@ -172,7 +172,7 @@ void ScreenDriver::Ask(ScreenDriverParameters& p) {
                     (range && (p.rangeMaximum > 9.0f || p.rangeMinimum < 0.0f));
         x.clear();
         if (lineInput) {
-          if (hasValue && !hasList && !noDefault) x = BasicNumberText(v);
+          if (hasValue && !hasList && !noDefault) x = platform::NumberText(v);
         } else if (!hasList && !noDefault && hasValue) {
           const float digit = std::nearbyint(v);
           if (digit >= 0.0f && digit <= 9.0f) {
@@ -255,7 +255,8 @@ void ScreenDriver::Ask(ScreenDriverParameters& p) {
 
       if (hasValue && !noDefault) {
         const bool numeric = type <= PROMPT_NUMBER;
-        if (a.empty() || a == "\r" || (numeric && std::fabs(BasicValue(a) - v) <= kSameValue)) {
+        if (a.empty() || a == "\r" ||
+            (numeric && std::fabs(platform::BasicValue(a) - v) <= kSameValue)) {
           p.answerChanged = 0;
           break;
         }
@@ -265,7 +266,7 @@ void ScreenDriver::Ask(ScreenDriverParameters& p) {
         for (char& c : a) {
           if (c == '$' || c == ',') c = ' ';
         }
-        const float value = BasicValue(a);
+        const float value = platform::BasicValue(a);
         bool bad = type != PROMPT_NUMBER && std::fabs(value) > 32767.0f;
         if (range) {
           bad = bad || value + kRangeSlack < p.rangeMinimum || value - kRangeSlack > p.rangeMaximum;

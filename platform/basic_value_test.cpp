@@ -1,11 +1,11 @@
-#include "common/basic_number.hpp"
-
 #include <gtest/gtest.h>
 
-namespace zq::common {
+#include "platform/basic_number.hpp"
+
+namespace zq::platform {
 namespace {
 
-TEST(BasicNumberTest, ValueReading) {
+TEST(BasicValueTest, ValueReading) {
   const struct {
     const char* text;
     float value;
@@ -17,7 +17,7 @@ TEST(BasicNumberTest, ValueReading) {
   for (const auto& c : kCases) EXPECT_FLOAT_EQ(BasicValue(c.text), c.value) << c.text;
 }
 
-TEST(BasicNumberTest, NumberText) {
+TEST(BasicValueTest, NumberTextHasNoSignPosition) {
   const struct {
     float value;
     const char* text;
@@ -30,8 +30,8 @@ TEST(BasicNumberTest, NumberText) {
       {1.0f / 3.0f, ".3333333"},
       {12345678.0f, "1.234568E+07"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(BasicNumberText(c.value), c.text);
+  for (const auto& c : kCases) EXPECT_EQ(NumberText(c.value), c.text);
 }
 
 }  // namespace
-}  // namespace zq::common
+}  // namespace zq::platform
