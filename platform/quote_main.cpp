@@ -5,12 +5,17 @@
 //   QUOTE [suffix [handOverMode [pass]]]     (defaults: ZQP's suffix, 1, GLRA1.EXE)
 //
 // When the pass chains to it, it prints what it received: the hand-over
-// values, the open files under their numbers and the revision id.
+// values, the open files under their numbers, the revision id, and a summary
+// of the refreshed policy in the work file it received open as file 2.
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <variant>
 
 #include "formats/parameter_file.hpp"
+#include "formats/policy_work_file.hpp"
 #include "formats/work_file.hpp"
+#include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
 #include "platform/dos_error.hpp"
@@ -29,8 +34,85 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The status names as the pass's program data holds them (items 444-454).
+std::array<std::string, 11> StatusNames() {
+  glrate::ProgramDataReader data(glrate::kProgramData);
+  for (int item = 1; item < 444; ++item) data.ReadText();
+  std::array<std::string, 11> names;
+  for (std::string& name : names) name = data.ReadText();
+  return names;
+}
+
+std::string Status(std::int16_t status) {
+  static const std::array<std::string, 11> names = StatusNames();
+  std::string text = std::to_string(status);
+  if (status >= 0 && status <= 10) text += " " + names[static_cast<std::size_t>(status)];
+  return text;
+}
+
+std::string Number(float value, const char* format = "%.3f") {
+  char text[32];
+  std::snprintf(text, sizeof text, format, static_cast<double>(value));
+  return text;
+}
+
+// What the pass left in the policy work file it handed over open.
+void PrintPolicy(const platform::RecordFile& file, bool thirdWorksheetRow) {
+  const formats::PolicyWorkFile policy = formats::ReadPolicyWorkFile(file, thirdWorksheetRow);
+  const formats::PolicyHeaderRecord& h = policy.header;
+  static constexpr std::array<const char*, 3> kSublines = {
+      "premises/operations", "products/completed operations", "owners/contractors protective"};
+  std::cout << "  refreshed policy  " << Trimmed(h.fileBaseName) << ", rated under revision "
+            << Trimmed(h.revisionId) << ", " << h.headerInts[9] << " records, policy status "
+            << Status(h.headerInts[11]) << "\n";
+  for (std::size_t s = 0; s < kSublines.size(); ++s) {
+    std::cout << "    subline " << s << " " << kSublines[s] << ": " << Status(h.headerInts[s])
+              << ", " << h.groups[s].ints[3] << " active lines\n";
+  }
+  for (std::size_t i = 0; i < policy.records.size(); ++i) {
+    const auto number = formats::PolicyWorkFile::RecordNumberOf(i);
+    const formats::PolicyRecord& record = policy.records[i];
+    if (const auto* line = std::get_if<formats::CoverageLineRecord>(&record)) {
+      std::cout << "    line " << line->lineInts[formats::kLineIndex] << " (record " << number
+                << ", subline " << line->lineInts[formats::kSublineKind] << ")  class "
+                << Number(line->lineFactors[0], "%.0f") << "  "
+                << Status(line->lineInts[formats::kLineStatus]) << "  line word " << line->lineWord
+                << "  factors";
+      for (std::size_t k = 1; k < line->lineFactors.size(); ++k) {
+        std::cout << " " << Number(line->lineFactors[k]);
+      }
+      std::cout << "\n      " << Trimmed(line->lineTexts[0]) << "\n      premium New "
+                << Number(line->worksheet[0][18], "%.2f") << ", Old "
+                << Number(line->worksheet[0][19], "%.2f") << "\n";
+    } else if (const auto* package = std::get_if<formats::PolicyStatusRecord>(&record)) {
+      std::cout << "    package (record " << number << "): entry statuses";
+      for (std::int16_t status : package->packageStatuses) std::cout << " " << status;
+      std::cout << "\n";
+    } else if (const auto* manual = std::get_if<formats::ManualLinesRecord>(&record)) {
+      std::cout << "    manually rated coverages (record " << number << "), sub-status "
+                << Status(manual->manualSubStatus) << ":";
+      for (std::size_t m = 0; m < manual->manualReals.size(); ++m) {
+        if (manual->manualReals[m][0] == 0.0f && manual->manualReals[m][1] == 0.0f) continue;
+        std::cout << " [" << Trimmed(manual->manualLabels[m]) << " "
+                  << Number(manual->manualReals[m][0], "%.2f") << " -> "
+                  << Number(manual->manualReals[m][1], "%.2f") << "]";
+      }
+      std::cout << "\n";
+    } else if (std::holds_alternative<formats::MemoRecord>(record)) {
+      std::cout << "    memo (record " << number << ")\n";
+    } else if (formats::TypeOf(record) == 0) {
+      std::cout << "    freed slot (record " << number << ")\n";
+    }
+  }
+  std::cout << "    totals            " << Number(h.headerReals[2], "%.2f") << ", "
+            << Number(h.headerReals[6], "%.2f") << ", " << Number(h.headerReals[10], "%.2f") << ", "
+            << Number(h.headerReals[35], "%.2f") << " (region record 2); modifier product "
+            << Number(h.furtherReals[10]) << "\n";
+}
+
 void PrintReceived(platform::HandOver& handOver) {
   std::cout << "QUOTE: received the chain from the re-rating pass\n";
+  bool thirdWorksheetRow = true;
   if (!handOver.block) {
     std::cout << "  no shared block\n";
   } else {
@@ -44,6 +126,7 @@ void PrintReceived(platform::HandOver& handOver) {
               << "  loss-cost rating  " << b.lossCostFlag
               << " (revision marks it: " << b.lossCostRevision << ", multiplier file "
               << Trimmed(b.multiplierFileName) << ")\n";
+    thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";
   for (platform::ReceivedFile& f : handOver.files) {
@@ -52,6 +135,10 @@ void PrintReceived(platform::HandOver& handOver) {
               << std::filesystem::path(target).filename().string() << ", record length "
               << f.file.RecordLength() << ", " << f.file.RecordCount() << " records, "
               << (f.file.Writable() ? "read/write" : "read only") << "\n";
+  }
+  if (platform::RecordFile* policy = handOver.File(2);
+      policy != nullptr && policy->RecordCount() > 0) {
+    PrintPolicy(*policy, thirdWorksheetRow);
   }
 }
 

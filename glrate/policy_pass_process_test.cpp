@@ -1,0 +1,77 @@
+// The whole road as separate processes on the sample installation: the
+// quote program starts GLRA1 for the stored quote, the pass refreshes the
+// policy work file and chains back, and the quote program reads the
+// refreshed file from the descriptor it received as file number 2.
+#include <gtest/gtest.h>
+
+#include "fixtures/sample_installation.hpp"
+#include "formats/policy_work_file.hpp"
+#include "platform/environment.hpp"
+#include "platform/program_runner.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class PolicyPassProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
+    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
+    fixtures::SampleOptions options;
+    options.programsDirectory = std::filesystem::path(build) / "programs";
+    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
+    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
+    platform::Drives() = sample_.drives;
+    platform::ReplaceTextFile(dir_.path() / "keys", {""});
+    platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "keys").string());
+    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
+  }
+  void TearDown() override {
+    platform::UnsetEnvironment("ZQ_KEYS");
+    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
+  }
+
+  platform::TempDir dir_;
+  fixtures::SampleInstallation sample_;
+};
+
+TEST_F(PolicyPassProcessTest, ReceiverReadsTheRefreshedPolicyOnFileNumber2) {
+  const std::filesystem::path policyPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  const std::vector<std::uint8_t> stored = platform::ReadWholeFile(policyPath);
+  ASSERT_EQ(platform::RunCommandLine("C:QUOTE.EXE .001 1 >QUOTE.LOG"), 0);
+  const std::string log = ReadText(sample_.HostPath("C:\\ZQ\\QUOTE.LOG"));
+
+  // The file on disk is refreshed: the current revision in its header, the
+  // class refresh done, every line moved by transaction 5.
+  const std::vector<std::uint8_t> refreshed = platform::ReadWholeFile(policyPath);
+  ASSERT_NE(refreshed, stored);
+  const formats::PolicyWorkFile policy = formats::DecodePolicyWorkFile(refreshed, true);
+  EXPECT_EQ(policy.header.revisionId, "GL0194");
+  EXPECT_EQ(policy.header.headerInts[31], 1);
+
+  // The receiver got it open as file number 2 and read those records.
+  EXPECT_NE(log.find("  open file #2      G01.001, record length 640, " +
+                     std::to_string(policy.RecordCount()) + " records, read/write\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("  refreshed policy  G01.001, rated under revision GL0194"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("    subline 2 owners/contractors protective: 3 Reinstated, 1 active lines\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("    line 4 (record 8, subline 2)  class 41624  4 Unchanged"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("classRefreshDone 1"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace zq::glrate
