@@ -5,6 +5,8 @@
 #include "fixtures/classification_fixture.hpp"
 #include "fixtures/policy_fixture.hpp"
 #include "formats/policy_work_file.hpp"
+#include "glrate/numerics.hpp"
+#include "glrate/policy_level_steps.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
@@ -322,6 +324,58 @@ TEST_F(PolicyPassTest, PartialLastRecordIsIgnoredAndKept) {
   const PolicyFileImage after = pass.Refresh(PolicyFileImage::FromBytes(bytes));
   EXPECT_EQ(after.partialTail, (std::vector<std::uint8_t>{'X', 'Y', 'Z'}));
   EXPECT_EQ(formats::DecodeInt16(after.Get(1).data() + 15), stored.RecordCount());
+}
+
+TEST_F(PolicyPassTest, PolicyLevelStepsRunInTheirOrder) {
+  SetTransaction(5);
+  std::vector<std::string> calls;
+  PolicyLevelSteps steps;
+  steps.selectFactors = [&](PolicyValues& v) {
+    // The first selection sees the header before any line was counted.
+    calls.push_back("select " + std::to_string(v.header.headerInts[34]));
+  };
+  steps.limitFactors = [&](PolicyValues&) { calls.push_back("limits"); };
+  steps.deductibleFactors = [&](PolicyValues& v) {
+    calls.push_back("deductibles");
+    // The package test comes after: an entry made active here is written.
+    v.package.packageStatuses[0] = kStatusAmended;
+  };
+  options_.package = false;
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[34] = 9;
+  const PolicyFileImage image = Image(stored);
+  PolicyPass pass(block_, tables_, 1, nullptr, steps);
+  refreshed_ = pass.Refresh(image);
+  EXPECT_EQ(calls, (std::vector<std::string>{"select 9", "select 3", "limits", "deductibles"}));
+  const PolicyWorkFile after = formats::DecodePolicyWorkFile(refreshed_.Bytes(), true);
+  EXPECT_EQ(formats::TypeOf(after.records.back()), 7700) << "the package record is appended";
+}
+
+TEST_F(PolicyPassTest, ModifierSelectedFromTheClassGroupTable) {
+  SetTransaction(5);
+  formats::ClassGroupList groups;
+  groups.value[1][2] = 1.25f;
+  const std::array<std::int16_t, 45> rateTableInts{};
+  const formats::RatingMatrix matrix{};
+  const formats::RatingTableKeys keys{};
+  const PolicyLevelSteps steps = MakePolicyLevelSteps({groups, rateTableInts, matrix, keys},
+                                                      std::make_shared<LimitFactorState>());
+  PolicyWorkFile stored = Policy();
+  stored.header.headerInts[41] = 1;
+  stored.header.headerInts[42] = 2;
+  stored.header.furtherReals[1] = -1.5f;  // entered on the quote: kept
+  // No active subline and no deductible kind: the limit and deductible
+  // lookups have nothing to find in the empty matrix.
+  for (int s = 0; s < 3; ++s) stored.header.headerInts[static_cast<std::size_t>(s)] = 0;
+  PolicyPass pass(block_, tables_, 3, nullptr, steps);
+  refreshed_ = pass.Refresh(Image(stored));
+  const PolicyWorkFile after = formats::DecodePolicyWorkFile(refreshed_.Bytes(), true);
+  const auto& m = after.header.furtherReals;
+  EXPECT_EQ(m[0], 1.25f);
+  EXPECT_EQ(m[1], -1.5f);
+  FactorList modifiers;
+  std::copy_n(m.begin(), 10, modifiers.begin());
+  EXPECT_EQ(m[10], FactorProduct(modifiers));
 }
 
 // The pass on disk: the class refresh of the first pass after the flag was
