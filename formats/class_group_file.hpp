@@ -83,6 +83,8 @@ struct ClassGroupList {
   std::array<std::int16_t, kMaxEntries + 1> codeBytes{};
 
   int Count() const { return static_cast<int>(value[0][0]); }
+
+  friend bool operator==(const ClassGroupList&, const ClassGroupList&) = default;
 };
 
 // Reads the class-group file into the list. A record with a column value of

@@ -35,6 +35,8 @@ struct CodeFactorTables {
   std::array<float, 4> headerFactors{};                           // 1-3
   std::array<std::int16_t, kMaxCodes + 1> CodeFactorCodes{};      // 1-100
   std::array<std::array<float, kMaxCodes + 1>, 4> CodeFactors{};  // [factor 1-3][code 1-100]
+
+  friend bool operator==(const CodeFactorTables&, const CodeFactorTables&) = default;
 };
 
 // Reads the code-factor file. A missing file is error 53, code records past

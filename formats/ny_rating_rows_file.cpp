@@ -8,7 +8,7 @@ namespace zq::formats {
 void ReadNyRatingRows(std::string_view programDrive, std::string_view name, NyRatingRows& rows) {
   platform::TextItemReader reader(platform::ReadTextLines(TableFilePath(programDrive, name)));
   const std::int16_t n = RoundToInt16(reader.ReadNumber());
-  CheckSubscript(n, 0, 32767, "NyRatingRows");
+  CheckSubscript(n, 0, kNyRatingRowsCapacity, "NyRatingRows");
   NyRatingRows read;
   for (int i = 0; i < n; ++i) {
     NyRatingRow row;

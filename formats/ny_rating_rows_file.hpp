@@ -16,14 +16,18 @@ struct NyRatingRow {
   std::int32_t code = 0;
   float first = 0.0f;
   float second = 0.0f;
+
+  friend bool operator==(const NyRatingRow&, const NyRatingRow&) = default;
 };
 
-// Rows 1 to n at elements 0 to n - 1, sized afresh on each read.
+// Rows 1 to n at elements 0 to n - 1, sized afresh on each read. The shared
+// block has room for this many; it is part of its layout and must not change.
 using NyRatingRows = std::vector<NyRatingRow>;
+inline constexpr int kNyRatingRowsCapacity = 1000;
 
 // Reads the rating rows. A missing file is error 53, an item past the end
 // error 62 (a count larger than the file holds fails there, before the
-// table is replaced), a negative count error 9.
+// table is replaced), a negative count or one above the capacity error 9.
 void ReadNyRatingRows(std::string_view programDrive, std::string_view name, NyRatingRows& rows);
 
 }  // namespace zq::formats

@@ -21,6 +21,8 @@ struct RateReductionTables {
   std::array<std::array<std::int16_t, 3>, 2> RateReductionValues{};      // [0 or 1][k]
   std::array<std::array<std::string, kMaxRows>, 4> RateReductionRows{};  // [j][row]
   std::int16_t rateReductionEnabled = 0;  // -1 when enabled; never set false here
+
+  friend bool operator==(const RateReductionTables&, const RateReductionTables&) = default;
 };
 
 inline constexpr std::string_view kEnableRateReduction = "ENABLERATEREDUCTION";

@@ -99,6 +99,8 @@ struct RateTables {
   std::array<std::array<std::int16_t, 3>, 6> rateFactorTable1{};  // thousandths
   std::array<std::array<std::int16_t, 2>, 7> rateFactorTable2{};  // thousandths
   std::array<std::array<float, 4>, 7> rateFactorTable3{};
+
+  friend bool operator==(const RateTables&, const RateTables&) = default;
 };
 
 // K(0..6) and V(0..3): company and profile code bytes on the way in, byte

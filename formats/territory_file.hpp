@@ -20,6 +20,8 @@ struct TerritoryTables {
   std::int16_t TerritoryCount = 0;
   std::array<std::string, kMaxLines> TerritoryLines{};
   std::string TerritoryTrailer;
+
+  friend bool operator==(const TerritoryTables&, const TerritoryTables&) = default;
 };
 
 // Reads the first name ending "TER"; with none, nothing changes. A missing

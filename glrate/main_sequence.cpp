@@ -9,6 +9,7 @@
 #include "glrate/error_handler.hpp"
 #include "glrate/policy_pass.hpp"
 #include "glrate/rater_pass.hpp"
+#include "glrate/rating_tables_loader.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -133,6 +134,8 @@ int RaterPass::Run(bool receiveHandOver) {
         console_.screen().SetKeyLineVisible(false);
       });
       RaterStartUpNY();
+      Guarded([&] { LoadRatingTables(); });
+      Guarded([&] { ReadDataTables(); });
       Guarded([&] {
         Step(10000);
         MakePolicyFileNames(block_);
@@ -171,10 +174,40 @@ void RaterPass::RaterStartUpNY() {
   Guarded([&] { LoadParameterFile(); });
   Guarded([&] { ReadRegionFile(); });
   Guarded([&] { ReadRevisionRecord(); });
-  // The rate-table and class-group files (steps 11 to 13) join here with
-  // the rating tables.
+  Guarded([&] {
+    Step(1010);
+    PresetRateFactorTables(block_);
+    ReadRateTableStep(block_);
+  });
+  Guarded([&] {
+    Step(1200);
+    ReadClassGroupStep(block_);
+  });
   Guarded([&] { CheckLossCostMultipliers(); });
-  Step(1200);
+  Guarded([&] {
+    Step(1200);
+    ReadCodeFactorStep(block_);
+  });
+}
+
+void RaterPass::LoadRatingTables() {
+  Step(3000);
+  // The overlays take the header that the loss-cost check found; the file
+  // is still open for the chained program.
+  std::vector<std::uint8_t> header;
+  if (block_.lossCostFlag != 0 && multiplierFile_.IsOpen()) header = multiplierFile_.Get(1);
+  glrate::LoadRatingTables(block_, header);
+}
+
+void RaterPass::ReadDataTables() {
+  Step(5000);
+  ReadStartupTables(block_, programData_, &console_);
+  Step(5660);
+  // What the pass over the policy work file takes of them.
+  passTables_.packageRowTable = block_.startupTables.packageRowTable;
+  passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;
+  passTables_.savingWord = block_.startupTables.promptDictionary[31];
+  passTables_.readingWord = block_.startupTables.promptDictionary[32];
 }
 
 void RaterPass::RefreshPolicyFile() {

@@ -11,6 +11,7 @@
 
 #include "glrate/build_settings.hpp"
 #include "glrate/policy_pass_inputs.hpp"
+#include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
 #include "platform/record_file.hpp"
@@ -84,6 +85,9 @@ class RaterPass {
   void ReadRegionFile();
   void ReadRevisionRecord();
   void CheckLossCostMultipliers();
+  // Step 16 and step 17: the revision's rating tables, the program data tables.
+  void LoadRatingTables();
+  void ReadDataTables();
   void RefreshPolicyFile();
   void HandOverAndChain();
 
@@ -108,6 +112,8 @@ class RaterPass {
   // the policy-level factor steps it runs.
   PolicyPassTables passTables_;
   PolicyLevelSteps levelSteps_;
+  // The program data, read on from item 1 by the start-up table steps.
+  ProgramDataReader programData_{kProgramData};
   int step_ = 0;
   std::string errorDetail_;
 };

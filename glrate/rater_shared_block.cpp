@@ -11,6 +11,89 @@ namespace dos_error = platform::dos_error;
 
 constexpr std::size_t kPreambleSize = 6;
 
+template <typename Io, typename Block>
+void VisitRatingTables(Io& io, Block& b) {
+  constexpr std::size_t kText = RaterSharedBlock::kTableTextCapacity;
+  auto& rt = b.rateTables;
+  io.Ints(rt.rateTableInts);
+  io.Int(rt.groupColumnCount);
+  io.Int(rt.groupLineCount);
+  for (auto& row : rt.rateFactorTable1) io.Ints(row);
+  for (auto& row : rt.rateFactorTable2) io.Ints(row);
+  for (auto& row : rt.rateFactorTable3) io.Reals(row);
+
+  auto& cg = b.classGroupList;
+  for (auto& column : cg.value) io.Reals(column);
+  io.Texts(cg.names, formats::ClassGroupRecord::kNameWidth);
+  io.Texts(cg.codeTexts, 8);
+  io.Ints(cg.codeBytes);
+
+  for (auto& row : b.ratingMatrix) io.Ints(row);
+  io.Ints(b.ratingTableKeys);
+  for (auto& row : b.limitLists) io.Ints(row);
+
+  auto& cf = b.codeFactorTables;
+  io.Int(cf.CodeFactorCount);
+  io.Reals(cf.headerFactors);
+  io.Ints(cf.CodeFactorCodes);
+  for (auto& factor : cf.CodeFactors) io.Reals(factor);
+
+  auto& rr = b.rateReductionTables;
+  for (auto& row : rr.RateReductionValues) io.Ints(row);
+  for (auto& column : rr.RateReductionRows) io.Texts(column, kText);
+  io.Int(rr.rateReductionEnabled);
+
+  for (auto& column : b.factorRows) io.Reals(column);
+
+  auto& tt = b.territoryTables;
+  io.Int(tt.TerritoryCount);
+  io.Texts(tt.TerritoryLines, kText);
+  io.Text(tt.TerritoryTrailer, kText);
+
+  io.RatingRows(b.nyRatingRows);
+}
+
+template <typename Io, typename Tables>
+void VisitStartupTables(Io& io, Tables& t) {
+  constexpr std::size_t kText = RaterSharedBlock::kTitleCapacity;
+  io.Ints(t.workingIntegers);
+  io.Reals(t.workingSingles);
+  io.Texts(t.workingTexts, kText);
+  io.Text(t.ruleLine, 78);
+  io.Text(t.formFeed1, 1);
+  io.Text(t.formFeed2, 1);
+  io.Texts(t.formatImages, 10);
+  io.Texts(t.yesNoList, 3);
+  io.Texts(t.lineOfBusinessNames, 24);
+  io.Texts(t.functionKeyTexts, 2);
+  io.Text(t.returnCaption, 6);
+  io.Text(t.inputSuffix, 2);
+  io.Texts(t.furtherWorkingValues, kText);
+  io.Ints(t.escapeClassTable);
+  io.Texts(t.promptDictionary, kText);
+  io.Text(t.programTitle, kText + 2);
+  io.Bytes(t.blankRecord);
+  io.Ints(t.stepCodeTable);
+  io.Ints(t.startupIntegers);
+  for (auto& couple : t.fieldLists) io.Ints(couple);
+  for (auto& subline : t.limitTable) io.Ints(subline);
+  for (auto& row : t.tableLetters) io.Texts(row, 1);
+  for (auto& row : t.worksheetSteps) io.Texts(row, 10);
+  for (auto& row : t.worksheetFormats) io.Ints(row);
+  for (auto& range : t.classGroupRanges) {
+    io.Text(range.name, 16);
+    io.Int32(range.low);
+    io.Int32(range.high);
+  }
+  for (auto& line : t.shortWorksheets) io.Texts(line, 10);
+  for (auto& line : t.shortWorksheetFormats) io.Ints(line);
+  for (auto& entry : t.packageRowTable) io.Ints(entry);
+  for (auto& row : t.statusMap) io.Ints(row);
+  io.Texts(t.statusNames, 20);
+  io.Ints(t.statusMasks);
+  io.Ints(t.powerTable);
+}
+
 // Walks the members in layout order; the same walk encodes, decodes and
 // measures, so the three cannot drift apart.
 template <typename Io, typename Block>
@@ -55,6 +138,13 @@ void VisitMembers(Io& io, Block& b) {
   io.Int(b.tablesReadMarker);
   io.Text(b.policyFileName, RaterSharedBlock::kPathCapacity);
   io.Text(b.regionFileName, RaterSharedBlock::kPathCapacity);
+
+  VisitRatingTables(io, b);
+  VisitStartupTables(io, b.startupTables);
+  io.Texts(b.headerTexts, 10);
+  io.Reals(b.headerReals);
+  io.Reals(b.furtherReals);
+  for (auto& group : b.groupInts) io.Ints(group);
 }
 
 class Measurer {
@@ -72,6 +162,11 @@ class Measurer {
   template <std::size_t N>
   void Bytes(const std::array<std::uint8_t, N>&) {
     size += N;
+  }
+  void Int32(const std::int32_t&) { size += 4; }
+  // A count, then room for every row the layout holds.
+  void RatingRows(const formats::NyRatingRows&) {
+    size += 2 + 12 * static_cast<std::size_t>(formats::kNyRatingRowsCapacity);
   }
   void Text(const std::string&, std::size_t capacity) { size += 1 + capacity; }
   template <std::size_t N>
@@ -102,6 +197,26 @@ class Writer {
     }
   }
   void Byte(const std::uint8_t& v) { out_.push_back(v); }
+  void Int32(const std::int32_t& v) {
+    std::uint8_t b[4];
+    formats::EncodeInt32(b, v);
+    out_.insert(out_.end(), b, b + 4);
+  }
+  void RatingRows(const formats::NyRatingRows& rows) {
+    if (rows.size() > static_cast<std::size_t>(formats::kNyRatingRowsCapacity)) {
+      throw DosError(dos_error::kOverflow, "too many rating rows for the shared block");
+    }
+    std::int16_t count = static_cast<std::int16_t>(rows.size());
+    Int(count);
+    for (int i = 0; i < formats::kNyRatingRowsCapacity; ++i) {
+      const formats::NyRatingRow row = static_cast<std::size_t>(i) < rows.size()
+                                           ? rows[static_cast<std::size_t>(i)]
+                                           : formats::NyRatingRow{};
+      Int32(row.code);
+      std::array<float, 2> reals{row.first, row.second};
+      Reals(reals);
+    }
+  }
   template <std::size_t N>
   void Bytes(const std::array<std::uint8_t, N>& a) {
     out_.insert(out_.end(), a.begin(), a.end());
@@ -142,6 +257,28 @@ class Reader {
     }
   }
   void Byte(std::uint8_t& v) { v = data_[pos_++]; }
+  void Int32(std::int32_t& v) {
+    v = formats::DecodeInt32(data_ + pos_);
+    pos_ += 4;
+  }
+  void RatingRows(formats::NyRatingRows& rows) {
+    std::int16_t count = 0;
+    Int(count);
+    if (count < 0 || count > formats::kNyRatingRowsCapacity) {
+      throw DosError(dos_error::kInputPastEnd,
+                     "damaged shared block: rating-row count " + std::to_string(count));
+    }
+    rows.assign(static_cast<std::size_t>(count), {});
+    for (int i = 0; i < formats::kNyRatingRowsCapacity; ++i) {
+      formats::NyRatingRow row;
+      Int32(row.code);
+      std::array<float, 2> reals{};
+      Reals(reals);
+      row.first = reals[0];
+      row.second = reals[1];
+      if (i < count) rows[static_cast<std::size_t>(i)] = row;
+    }
+  }
   template <std::size_t N>
   void Bytes(std::array<std::uint8_t, N>& a) {
     for (std::uint8_t& v : a) v = data_[pos_++];

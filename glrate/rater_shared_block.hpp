@@ -20,11 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "formats/class_group_file.hpp"
+#include "formats/code_factor_file.hpp"
+#include "formats/factor_file.hpp"
+#include "formats/index_table_file.hpp"
+#include "formats/limit_list_file.hpp"
+#include "formats/ny_rating_rows_file.hpp"
+#include "formats/rate_reduction_file.hpp"
+#include "formats/rate_table_file.hpp"
+#include "formats/territory_file.hpp"
+#include "glrate/startup_tables.hpp"
+
 namespace zq::glrate {
 
 struct RaterSharedBlock {
   // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 1;
+  static constexpr std::uint16_t kVersion = 2;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;
@@ -32,6 +43,8 @@ struct RaterSharedBlock {
   static constexpr std::size_t kParameterTextCapacity = 128;
   static constexpr std::size_t kRegionTextCapacity = 60;
   static constexpr std::size_t kPathCapacity = 80;
+  static constexpr std::size_t kTitleCapacity = 100;      // title and dictionary words
+  static constexpr std::size_t kTableTextCapacity = 255;  // texts read from table files
 
   static constexpr int kPassRegisterCount = 201;
   static constexpr int kHeaderIntCount = 51;
@@ -82,6 +95,26 @@ struct RaterSharedBlock {
   std::int16_t tablesReadMarker = 0;
   std::string policyFileName;
   std::string regionFileName;
+
+  // Rating tables of the revision, loaded at start-up.
+  formats::RateTables rateTables;
+  formats::ClassGroupList classGroupList;
+  formats::RatingMatrix ratingMatrix{};
+  formats::RatingTableKeys ratingTableKeys{};
+  formats::LimitLists limitLists{};
+  formats::CodeFactorTables codeFactorTables;
+  formats::RateReductionTables rateReductionTables;
+  formats::FactorRows factorRows{};
+  formats::TerritoryTables territoryTables;
+  formats::NyRatingRows nyRatingRows;  // at most formats::kNyRatingRowsCapacity rows
+
+  // Tables read from program data at start-up.
+  StartupTables startupTables;
+  // Policy header values the start-up sets before the policy is read.
+  std::array<std::string, 7> headerTexts;
+  std::array<float, 36> headerReals{};
+  std::array<float, 11> furtherReals{};
+  std::array<std::array<std::int16_t, 9>, 4> groupInts{};
 
   // The hand-over values.
   std::int16_t& handOver1() { return passRegisters[42]; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::glrate {
@@ -74,17 +75,17 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {
   // A change of this size or of the preamble is a layout change: bump kVersion.
-  EXPECT_EQ(RaterSharedBlock::kVersion, 1);
-  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 6407u);
+  EXPECT_EQ(RaterSharedBlock::kVersion, 2);
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 76526u);
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[0], 2);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(bytes[2] | (bytes[3] << 8), 6407);
+  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 76526u);
   // settings S(0) = -10 little-endian right behind the preamble.
   EXPECT_EQ(bytes[6], 0xF6);
   EXPECT_EQ(bytes[7], 0xFF);
   // The hand-over values sit in the pass registers at fixed offsets.
-  const std::size_t registers = 6407 - 739;
+  const std::size_t registers = 5668;
   EXPECT_EQ(bytes[registers + 2 * 42], 1);
   EXPECT_EQ(bytes[registers + 2 * 158], 0xFF);
   EXPECT_EQ(bytes[registers + 2 * 158 + 1], 0xFF);
@@ -106,7 +107,7 @@ TEST(RaterSharedBlockTest, DamagedBlocksAreRefused) {
   longer.push_back(0);
   cases.push_back({"one byte long", longer, dos_error::kInputPastEnd});
   std::vector<std::uint8_t> version = good;
-  version[0] = 2;
+  version[0] = 3;
   cases.push_back({"other version", version, dos_error::kIllegalFunctionCall});
   std::vector<std::uint8_t> text = good;
   text[6 + 42 + 12 + 14] = 102;  // length of P(0) beyond its capacity

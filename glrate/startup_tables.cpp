@@ -111,7 +111,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   tables.programTitle = "GL" + tables.promptDictionary[33];
   // 7-8.
   results.headerText6 = inputs.revisionId;
-  tables.blankRecord = std::string(640, ' ');
+  tables.blankRecord.fill(' ');
   // 9. The label mode picks a column of rate-factor table 3.
   std::int16_t tableSwitch = 0;
   if (inputs.tableSwitchText.size() >= 2) {

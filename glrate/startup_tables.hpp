@@ -47,7 +47,7 @@ struct StartupTables {
   std::array<std::int16_t, 129> escapeClassTable{};
   std::array<std::string, 53> promptDictionary{};  // words 1-52
   std::string programTitle;
-  std::string blankRecord;
+  std::array<std::uint8_t, 640> blankRecord{};
   std::array<std::int16_t, 31> stepCodeTable{};
   std::array<std::int16_t, 13> startupIntegers{};
   std::array<std::array<std::int16_t, 2>, 40> fieldLists{};  // (slot, flag)

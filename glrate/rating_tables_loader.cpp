@@ -1,0 +1,100 @@
+#include "glrate/rating_tables_loader.hpp"
+
+#include "formats/coding.hpp"
+#include "formats/rating_table_io.hpp"
+#include "glrate/numerics.hpp"
+#include "glrate/rater_pass.hpp"
+#include "glrate/startup_tables.hpp"
+
+namespace zq::glrate {
+
+namespace {
+
+int LineOfBusiness(const RaterSharedBlock& block) { return block.parameterIntegers[3]; }
+
+// The 16-bit integer a two-byte region string holds.
+std::int16_t HeldInteger(const std::string& text) {
+  if (text.size() < 2) return 0;
+  return formats::DecodeInt16(reinterpret_cast<const std::uint8_t*>(text.data()));
+}
+
+int SelectorOf(const std::string& text) { return formats::RoundToInt16(BasicVal(text)); }
+
+}  // namespace
+
+void PresetRateFactorTables(RaterSharedBlock& block) {
+  formats::PresetFactorTables(block.rateTables);
+}
+
+void ReadRateTableStep(RaterSharedBlock& block) {
+  const int selector = SelectorOf(block.regionStrings[18]);
+  formats::ReadRateTableFile(block.rateTableFileName, block.programDrive(), block.rateTables,
+                             block.companyCodes, LineOfBusiness(block), block.profileCodes,
+                             selector);
+}
+
+void ReadClassGroupStep(RaterSharedBlock& block) {
+  const int selector = SelectorOf(block.regionStrings[16]);
+  const int offset = HeldInteger(block.regionStrings[25]);
+  formats::ReadClassGroupFile(block.classGroupFileName, block.programDrive(),
+                              block.rateTables.groupColumnCount, block.rateTables.groupLineCount,
+                              block.classGroupList, selector, offset, LineOfBusiness(block));
+}
+
+void ReadCodeFactorStep(RaterSharedBlock& block) {
+  block.groupInts[3][8] = MultiplierOptionFromFlag(block.lossCostFlag);
+  formats::ReadCodeFactorFile(block.programDrive(), block.RevisionFileName(6),
+                              block.codeFactorTables);
+}
+
+void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader) {
+  const std::string& drive = block.programDrive();
+  const bool lossCost = block.lossCostFlag != 0;
+  formats::ReadIndexTableFile(drive, block.RevisionFileName(4), block.ratingMatrix,
+                              block.ratingTableKeys, lossCost, multiplierHeader);
+  formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables);
+  formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);
+  formats::ReadTerritoryFile(drive, block.revisionFileNames, block.territoryTables);
+  formats::ReadFactorFile(drive, block.RevisionFileName(13), block.factorRows, lossCost,
+                          multiplierHeader);
+  formats::ReadNyRatingRows(drive, block.RevisionFileName(11), block.nyRatingRows);
+}
+
+void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data,
+                       platform::Console* console) {
+  DataTableInputs inputs;
+  inputs.frameCharacter0 = block.frameCharacters[0];
+  inputs.transactionCode = block.regionStrings[12];
+  inputs.labelModeText = block.regionStrings[16];
+  inputs.lineOfBusinessTitle = block.regionStrings[19];
+  inputs.tableSwitchText = block.regionStrings[23];
+  inputs.printStepText = block.regionStrings[24];
+  inputs.revisionId = block.revisionId;
+  inputs.regionCodeOfLine =
+      formats::CheckedAt(block.regionCodes, LineOfBusiness(block), "RegionCodes");
+  inputs.rateTableInt1 = block.rateTables.rateTableInts[1];
+  inputs.rateFactorTable3 = block.rateTables.rateFactorTable3;
+
+  ReadDataTables(data, inputs, block.startupTables, block.ratingMatrix, block.ratingTableKeys,
+                 console);
+  DataTableResults results;
+  ReadDataTables2(data, inputs, block.startupTables, results);
+
+  block.tablesReadMarker = results.tablesReadMarker;
+  block.passRegisters[3] = results.recordMarker;
+  block.titleText = results.titleText;
+  block.headerTexts[6] = results.headerText6;
+  block.headerReals[27] = results.headerReal27;
+  block.furtherReals[9] = results.furtherReal9;
+  for (const auto& [index, value] : results.headerInts) {
+    block.headerInts[static_cast<std::size_t>(index)] = value;
+  }
+  block.passRegisters[1] = results.passRegister1;
+  block.passRegisters[13] = results.passRegister13;
+  for (std::size_t g = 0; g < 3; ++g) {
+    block.groupInts[g][3] = results.groupInt3[g];
+    block.groupInts[g][0] = results.sublineCodes[g];
+  }
+}
+
+}  // namespace zq::glrate

@@ -1,0 +1,37 @@
+// The start-up steps that load a revision's rating tables into the shared
+// block (steps 11 to 13, 15 and 16 of the main sequence) and read the tables
+// of the program data (step 17). Every table file is read from the program
+// drive under the name the revision record gives it; a named table that is
+// missing is error 53 and nothing is created in its place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "glrate/program_data.hpp"
+#include "glrate/rater_shared_block.hpp"
+
+namespace zq::platform {
+class Console;
+}
+
+namespace zq::glrate {
+
+// Step 11: table 3 := 1.0, tables 1 and 2 := 1000.
+void PresetRateFactorTables(RaterSharedBlock& block);
+// Step 12: the rate-table file, with the region's rate-table selector.
+void ReadRateTableStep(RaterSharedBlock& block);
+// Step 13: the class-group file, with the region's label mode and offset.
+void ReadClassGroupStep(RaterSharedBlock& block);
+// Step 15: the multiplier option, then the New York code-factor file (name 6).
+void ReadCodeFactorStep(RaterSharedBlock& block);
+// Step 16, LoadRatingTables: index table (4), rate reduction (10), limit
+// lists (5, 7, 8, 9, 14), territory (first "TER"), factor file (13), rating
+// rows (11). multiplierHeader is record 1 of the multiplier revision file
+// while lossCostFlag is set (it may be empty otherwise).
+void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader);
+// Step 17: ReadDataTables and ReadDataTables2 over the program data.
+void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data,
+                       platform::Console* console);
+
+}  // namespace zq::glrate
