@@ -125,7 +125,14 @@ void PrintReceived(platform::HandOver& handOver) {
               << "  policy files      " << b.policyFileName << ", " << b.regionFileName << "\n"
               << "  loss-cost rating  " << b.lossCostFlag
               << " (revision marks it: " << b.lossCostRevision << ", multiplier file "
-              << Trimmed(b.multiplierFileName) << ")\n";
+              << Trimmed(b.multiplierFileName) << ")\n"
+              << "  rating tables     " << b.ratingMatrix[6][0] << " index columns, "
+              << b.classGroupList.Count() << " class groups, " << b.codeFactorTables.CodeFactorCount
+              << " codes, " << b.territoryTables.TerritoryCount << " territories, "
+              << b.nyRatingRows.size() << " rating rows\n"
+              << "  program data      title \"" << b.titleText << "\", statuses \""
+              << b.startupTables.statusNames[0] << "\" to \"" << b.startupTables.statusNames[10]
+              << "\"\n";
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";

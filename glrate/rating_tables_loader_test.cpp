@@ -1,0 +1,142 @@
+#include "glrate/rating_tables_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fixtures/installation_files.hpp"
+#include "fixtures/sample_installation.hpp"
+#include "glrate/rater_pass.hpp"
+#include "platform/environment.hpp"
+#include "platform/exit_status.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace zq::glrate {
+namespace {
+
+// GLRA1's start-up on the sample installation, up to the chain.
+class RatingTablesStartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample_ = fixtures::BuildSampleInstallation(dir_.path());
+    platform::Drives() = sample_.drives;
+    platform::SetEnvironment("ZQD", "C:");
+    std::filesystem::copy_file("/bin/true", Host("C:\\ZQ\\QUOTE.EXE"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::filesystem::path Host(const std::string& dosPath) const { return sample_.HostPath(dosPath); }
+
+  int RunPass(const std::string& keys = "") {
+    console_ = std::make_unique<platform::Console>(
+        platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
+    chained_ = false;
+    pass_ = std::make_unique<RaterPass>(
+        *console_, [this](std::string_view, std::span<const std::uint8_t> block,
+                          std::span<const platform::HandedOverFile>) {
+          chained_ = true;
+          received_ = RaterSharedBlock::Decode(block);
+        });
+    return pass_->Run();
+  }
+
+  platform::TempDir dir_;
+  fixtures::SampleInstallation sample_;
+  std::unique_ptr<platform::Console> console_;
+  std::unique_ptr<RaterPass> pass_;
+  bool chained_ = false;
+  RaterSharedBlock received_;
+};
+
+TEST_F(RatingTablesStartUpTest, TheSampleRevisionsTablesReachTheChainedProgram) {
+  ASSERT_EQ(RunPass(), platform::kExitNormal) << pass_->errorDetail();
+  ASSERT_TRUE(chained_);
+  const RaterSharedBlock& b = received_;
+  EXPECT_EQ(b, pass_->block());  // the tables survive the hand-over whole
+
+  // Rate table (system name 5) and class groups (name 6).
+  EXPECT_EQ(b.rateTables.rateTableInts[44], 440);
+  EXPECT_EQ(b.rateTables.groupColumnCount, 2);
+  EXPECT_EQ(b.rateTables.groupLineCount, 1);
+  EXPECT_EQ(b.rateTables.rateFactorTable1[2][1], 1110);
+  EXPECT_EQ(b.rateTables.rateFactorTable2[6][0], 1500);
+  EXPECT_FLOAT_EQ(b.rateTables.rateFactorTable3[3][2], 1.75f);
+  EXPECT_EQ(b.companyCodes[1], 17);  // K holds row positions after table 3
+  EXPECT_EQ(b.classGroupList.Count(), 3);
+  EXPECT_EQ(b.classGroupList.names[2], "Manufacturing");
+  EXPECT_EQ(b.classGroupList.codeTexts[2], "(10)");  // label mode 1
+  EXPECT_FLOAT_EQ(b.classGroupList.value[2][3], 1.40f);
+
+  // Index table with the loss-cost minimums of slots 22-27 laid over it.
+  EXPECT_EQ(b.ratingMatrix[8][3], 308);
+  EXPECT_EQ(b.ratingTableKeys[16], 1);
+  EXPECT_EQ(b.ratingMatrix[9][1], 75);
+  EXPECT_EQ(b.ratingMatrix[9][3], 150);
+  EXPECT_EQ(b.ratingMatrix[10][2], 150);
+  EXPECT_EQ(b.ratingMatrix[10][3], 200);
+  // Factor rows: every second value is 1000 times slot 28.
+  EXPECT_FLOAT_EQ(b.factorRows[0][0], 2.0f);
+  EXPECT_FLOAT_EQ(b.factorRows[0][3], 3.0f);
+  EXPECT_FLOAT_EQ(b.factorRows[1][1], 100000.0f);
+  EXPECT_FLOAT_EQ(b.factorRows[1][3], 100000.0f);
+
+  // Limit lists, code factors, rate reduction, territories, rating rows.
+  EXPECT_EQ(b.limitLists[4][0], 500);
+  EXPECT_EQ(b.limitLists[4][1], 500);
+  EXPECT_EQ(b.limitLists[0][2], 100);
+  EXPECT_EQ(b.limitLists[0][3], 0);  // names 8 and 9 are blank
+  EXPECT_EQ(b.limitLists[0][4], 0);
+  EXPECT_EQ(b.limitLists[3][5], 10);
+  EXPECT_EQ(b.codeFactorTables.CodeFactorCount, 3);
+  EXPECT_EQ(b.codeFactorTables.CodeFactorCodes[3], 9158);
+  EXPECT_EQ(b.rateReductionTables.RateReductionValues[1][2], 30);
+  EXPECT_EQ(b.rateReductionTables.RateReductionRows[1][1], "-1");
+  EXPECT_EQ(b.rateReductionTables.rateReductionEnabled, -1);
+  EXPECT_EQ(b.territoryTables.TerritoryCount, 3);
+  EXPECT_EQ(b.territoryTables.TerritoryLines[1], "002 New York City");
+  ASSERT_EQ(b.nyRatingRows.size(), 2u);
+  EXPECT_EQ(b.nyRatingRows[1].code, 100002);
+
+  // The program data tables and what start-up sets from them.
+  EXPECT_EQ(b.startupTables.statusNames[0], "Does Not Exist");
+  EXPECT_EQ(b.startupTables.statusNames[10], "Full Deleted");
+  EXPECT_EQ(b.startupTables.promptDictionary[33], "GEN LIABILITY (7) General Liability");
+  EXPECT_EQ(b.titleText, "GEN LIABILITY (7) General Liability");
+  EXPECT_EQ(b.passRegisters[3], 7);
+  EXPECT_EQ(b.tablesReadMarker, 2);
+  EXPECT_EQ(b.headerTexts[6], "GL0194");
+  EXPECT_EQ(b.headerInts[8], 640);
+  EXPECT_EQ(b.groupInts[1][0], 336);
+  EXPECT_EQ(b.groupInts[3][8], 1);                          // multiplier option with loss costs
+  EXPECT_EQ(b.startupTables.worksheetSteps[0][22], "=AP");  // transaction code 5
+  EXPECT_EQ(console_->FunctionKeyText(1), "");              // cleared again before the chain
+}
+
+TEST_F(RatingTablesStartUpTest, WithoutMultipliersTheTablesHoldWhatTheyStore) {
+  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  region.products.entries[0].element5 = 0;  // no multiplier index record
+  fixtures::WriteRegionFile(Host("D:\\RGN.001"), region);
+  ASSERT_EQ(RunPass("{ENTER}"), platform::kExitNormal) << pass_->errorDetail();
+  const RaterSharedBlock& b = pass_->block();
+  EXPECT_EQ(b.lossCostFlag, 0);
+  EXPECT_EQ(b.ratingMatrix[9][1], 0);
+  EXPECT_EQ(b.ratingMatrix[10][2], 0);
+  EXPECT_FLOAT_EQ(b.factorRows[1][1], 100.0f);
+  EXPECT_FLOAT_EQ(b.factorRows[1][3], 200.0f);
+  EXPECT_EQ(b.groupInts[3][8], 2);
+}
+
+TEST_F(RatingTablesStartUpTest, AMissingTableEndsThePassWithError53) {
+  for (const char* name :
+       {"C:\\ZQ\\GLINDEX1.TBL", "C:\\ZQ\\ZQCLSGRP.DAT", "C:\\ZQ\\GLNY0194.TER"}) {
+    SCOPED_TRACE(name);
+    SetUp();
+    std::filesystem::remove(Host(name));
+    EXPECT_EQ(RunPass("{ENTER}"), platform::kExitErrorHandler);
+    EXPECT_FALSE(chained_);
+    EXPECT_NE(pass_->errorDetail().find("error 53"), std::string::npos) << pass_->errorDetail();
+    EXPECT_FALSE(std::filesystem::exists(Host(name)));  // nothing created empty
+  }
+}
+
+}  // namespace
+}  // namespace zq::glrate
