@@ -96,9 +96,15 @@ class RaterPassTest : public ::testing::Test {
 
   void ExpectError(int code, int step) {
     EXPECT_FALSE(chained_.called);
+    // Once the program data tables are read the handler no longer clears
+    // the screen: its lines follow what stands there.
     const std::vector<std::string> rows = ScreenRows();
-    EXPECT_EQ(rows[0], "QVT Error code " + std::to_string(code) + " / " + std::to_string(step));
-    EXPECT_EQ(rows[2], "Program error");
+    const std::string line =
+        "QVT Error code " + std::to_string(code) + " / " + std::to_string(step);
+    std::size_t at = 0;
+    while (at + 2 < rows.size() && rows[at].find("QVT Error code") == std::string::npos) ++at;
+    EXPECT_EQ(rows[at], line);
+    EXPECT_EQ(rows[at + 2], "Program error");
   }
 
   platform::TempDir dir_;
@@ -245,6 +251,8 @@ TEST_F(RaterPassTest, RevisionWithoutLossCostsTouchesNoMultiplierFile) {
   formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
   liability.SetFileName(5, "NYGLLIM.DAT");
   WriteRevisions(fixtures::SampleSystemRevision(), liability);
+  // Name 5 is also the first limit list: it must be there.
+  std::filesystem::copy_file(Host("C:\\ZQ\\NYGLLIMP.OCL"), Host("C:\\ZQ\\NYGLLIM.DAT"));
   std::filesystem::remove_all(Host("C:\\ZQ\\LOSSCOST"));
   EXPECT_EQ(RunPass(), platform::kExitNormal);
   ASSERT_TRUE(chained_.called);
