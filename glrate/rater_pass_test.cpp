@@ -252,7 +252,9 @@ TEST_F(RaterPassTest, RevisionWithoutLossCostsTouchesNoMultiplierFile) {
   liability.SetFileName(5, "NYGLLIM.DAT");
   WriteRevisions(fixtures::SampleSystemRevision(), liability);
   // Name 5 is also the first limit list: it must be there.
-  std::filesystem::copy_file(Host("C:\\ZQ\\NYGLLIMP.OCL"), Host("C:\\ZQ\\NYGLLIM.DAT"));
+  std::filesystem::copy_file(
+      Host("C:\\ZQ\\" + formats::TrimRight(fixtures::SampleTableNames().limitList0)),
+      Host("C:\\ZQ\\NYGLLIM.DAT"));
   std::filesystem::remove_all(Host("C:\\ZQ\\LOSSCOST"));
   EXPECT_EQ(RunPass(), platform::kExitNormal);
   ASSERT_TRUE(chained_.called);
@@ -391,6 +393,9 @@ TEST_F(RaterPassTest, InstallationType1ReadsTheIdFileAndAlternativeNames) {
   fixtures::RegionFileContents region = fixtures::SampleRegionFile();
   region.products.entries[7].nameChoice = 1;
   WriteRegion(region);
+  // The tables under the alternative names must be there to be read.
+  std::filesystem::copy_file(Host("C:\\ZQ\\ZQRATE.DAT"), Host("C:\\ZQ\\ZQRATE2.DAT"));
+  std::filesystem::copy_file(Host("C:\\ZQ\\ZQCLSGRP.DAT"), Host("C:\\ZQ\\ZQCLSGR2.DAT"));
   EXPECT_EQ(RunPass(), platform::kExitNormal);
   EXPECT_EQ(chained_.block.rateTableFileName, "ZQRATE2.DAT ");
   EXPECT_EQ(chained_.block.classGroupFileName, "ZQCLSGR2.DAT");
