@@ -23,15 +23,21 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 }
 
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
-                             const std::array<std::int16_t, 45>& rateTableInts) {
+                             const std::array<std::int16_t, 45>& rateTableInts,
+                             bool unroundedFlagged) {
   FactorList modifiers;
   std::copy_n(header.furtherReals.begin(), modifiers.size(), modifiers.begin());
   float& product = header.furtherReals[kModifierProductReal];
   float& flagged1 = header.headerReals[kFirstFlaggedProductReal];
   float& flagged2 = header.headerReals[kFirstFlaggedProductReal + 1];
   product = FactorProduct(modifiers);
-  flagged1 = FlaggedFactorProduct(modifiers, rateTableInts[24]);
-  flagged2 = FlaggedFactorProduct(modifiers, rateTableInts[25]);
+  if (unroundedFlagged) {
+    flagged1 = FlaggedFactorProductUnrounded(modifiers, rateTableInts[24]);
+    flagged2 = FlaggedFactorProductUnrounded(modifiers, rateTableInts[25]);
+  } else {
+    flagged1 = FlaggedFactorProduct(modifiers, rateTableInts[24]);
+    flagged2 = FlaggedFactorProduct(modifiers, rateTableInts[25]);
+  }
   // Two entered modifiers must still mark the products as entered.
   if (modifiers[0] < 0.0f && modifiers[9] < 0.0f) {
     product = -product;

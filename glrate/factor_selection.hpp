@@ -30,8 +30,10 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 // Further real 10 := FactorProduct(modifiers 0-9); header reals 24 and 25
 // := FlaggedFactorProduct(modifiers, rateTableInts(24) and (25)); when
 // modifiers 0 and 9 are both negative (both entered), the three products
-// change sign.
+// change sign. `unroundedFlagged` is the New Jersey build's form: both
+// flagged products without their final rounding to 3 decimals.
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
-                             const std::array<std::int16_t, 45>& rateTableInts);
+                             const std::array<std::int16_t, 45>& rateTableInts,
+                             bool unroundedFlagged = false);
 
 }  // namespace zq::glrate

@@ -100,7 +100,9 @@ void MakePolicyFileNames(RaterSharedBlock& block) {
 }
 
 RaterPass::RaterPass(platform::Console& console, ChainFunction chain, const BuildSettings& settings)
-    : console_(console), chain_(std::move(chain)), settings_(settings) {}
+    : console_(console), chain_(std::move(chain)), settings_(settings) {
+  passTables_.build = &settings_;
+}
 
 const std::array<std::int16_t, 7>& RaterPass::ProductRow() const {
   return block_.ProductRow(LineOfBusiness());

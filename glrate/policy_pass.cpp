@@ -8,6 +8,7 @@
 #include "glrate/classification_lookup.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/progress_line.hpp"
+#include "glrate/state_steps.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/screen.hpp"
 
@@ -167,6 +168,7 @@ void PolicyPass::ReadPolicyHeader() {
   formats::UnpackHeaderRecord(buffer, header);
   Header(kHighestLineNumber) = std::max(Header(kHighestLineNumber), keptHighest);
   header.headerTexts[6] = keptText6;
+  if (tables_.build->SurchargeBuild()) block_.surchargeAnswerCopy = Header(kSurchargeAnswerInt);
 
   if (Header(kSublineBits) > 4) {
     std::int16_t bits = 0;
@@ -188,6 +190,9 @@ void PolicyPass::ReadPolicyHeader() {
   header.groups[kMultiplierOptionGroup].ints[kMultiplierOptionInt] =
       MultiplierOptionFromFlag(block_.lossCostFlag);
   if (steps_.selectFactors) steps_.selectFactors(values_);
+  if (tables_.build->convertClaimsMade) {
+    ConvertClaimsMadePolicy(Header(kPolicyTypeInt), block_.handOver3());
+  }
   if (Header(31) == 0) {
     classRefreshOn_ = true;
     Header(31) = 1;
@@ -304,22 +309,39 @@ void PolicyPass::RefreshStatusRecord(std::int64_t recordNumber) {
 
 void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
   block_.passRegisters[kRegisterManualRecord] = static_cast<std::int16_t>(recordNumber);
+  const BuildSettings& build = *tables_.build;
   formats::ManualLinesRecord& manual = values_.manual;
-  formats::Unpack7800Record(image_.Get(recordNumber), manual);
+  PolicyRecordBuffer buffer = image_.Get(recordNumber);
+  if (build.manualLines == ManualLineHandling::kCarriedLineCleared) {
+    ClearCarriedSurchargeLine(buffer, Header(kSurchargeAnswerInt));
+  }
+  formats::Unpack7800Record(buffer, manual);
   std::int16_t& subStatus = manual.manualSubStatus;
   if (!(subStatus > 0 && block_.isTransaction3 == 0)) subStatus = 1;
+  const bool surchargeLine = build.SurchargeBuild();
+  if (surchargeLine) {
+    if (build.rewriteHigaLabel) RewriteHigaLabel(manual);
+    ReserveSurchargeLine(manual, build.surchargeLabel);
+  }
   if (handOverMode_ == 3) return;
   if (TestBit(refreshSteps_, 1) || TestBit(refreshSteps_, 2)) {
     for (auto& row : manual.manualReals) row[1] = 0.0f;
   }
   if (block_.transactionCode > 3) SetManualAmounts();
   if (TransactionIs(1) && TestBit(refreshSteps_, 2)) subStatus = 4;
+  if (surchargeLine && block_.transactionCode < 4) {
+    block_.surchargeLineAmounts = {manual.manualReals[0][0], manual.manualReals[0][1]};
+  }
   if (TransactionIs(4) || TransactionIs(6) || TransactionIs(7) || TransactionIs(8)) {
     subStatus = 6;
   } else if (TransactionIs(5)) {
     subStatus = 3;
   }
   if (subStatus == 0) subStatus = 1;
+  if (build.resetSurchargeAnswer) {
+    manual.manualReals[0][0] = 0.0f;
+    Header(kSurchargeAnswerInt) = kAnswerNo;
+  }
 }
 
 void PolicyPass::RefreshPolicy7900Record(std::int64_t recordNumber) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "glrate/build_settings.hpp"
+
 namespace zq::glrate {
 
 struct PolicyValues;
@@ -25,6 +27,9 @@ struct PolicyPassTables {
   std::string readingWord;
   // The override switch of ChooseFactor (0 throughout the pass).
   std::int16_t overrideSwitch = 0;
+  // The build whose differences the pass makes (the surcharge line, the
+  // claims-made conversion).
+  const BuildSettings* build = &kGlra1Settings;
 };
 
 // The policy-level steps that other modules provide: the modifier and

@@ -145,6 +145,10 @@ void VisitMembers(Io& io, Block& b) {
   io.Reals(b.headerReals);
   io.Reals(b.furtherReals);
   for (auto& group : b.groupInts) io.Ints(group);
+
+  io.Int(b.surchargeAnswerCopy);
+  io.Reals(b.surchargeLineAmounts);
+  io.Int(b.louisianaAnswer);
 }
 
 class Measurer {

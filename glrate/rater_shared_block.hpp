@@ -35,7 +35,7 @@ namespace zq::glrate {
 
 struct RaterSharedBlock {
   // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 2;
+  static constexpr std::uint16_t kVersion = 3;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;
@@ -115,6 +115,13 @@ struct RaterSharedBlock {
   std::array<float, 36> headerReals{};
   std::array<float, 11> furtherReals{};
   std::array<std::array<std::int16_t, 9>, 4> groupInts{};
+
+  // Values of the state builds for the quote program: the surcharge
+  // answer as the header held it and the surcharge line's amounts 0 and 1
+  // (West Virginia, Hawaii, New Jersey), the Louisiana exception answer.
+  std::int16_t surchargeAnswerCopy = 0;
+  std::array<float, 2> surchargeLineAmounts{};
+  std::int16_t louisianaAnswer = 0;
 
   // The hand-over values.
   std::int16_t& handOver1() { return passRegisters[42]; }

@@ -62,6 +62,9 @@ RaterSharedBlock SampleBlock() {
   b.titleCursorRow = 6;
   b.policyFileName = "D:GAB001.GL";
   b.regionFileName = "D:RGN001.GL";
+  b.surchargeAnswerCopy = 1;
+  b.surchargeLineAmounts = {125.5f, -3.0f};
+  b.louisianaAnswer = 2;
   return b;
 }
 
@@ -75,12 +78,12 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {
   // A change of this size or of the preamble is a layout change: bump kVersion.
-  EXPECT_EQ(RaterSharedBlock::kVersion, 2);
-  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 76526u);
+  EXPECT_EQ(RaterSharedBlock::kVersion, 3);
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 76538u);
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  EXPECT_EQ(bytes[0], 2);
+  EXPECT_EQ(bytes[0], 3);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 76526u);
+  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 76538u);
   // settings S(0) = -10 little-endian right behind the preamble.
   EXPECT_EQ(bytes[6], 0xF6);
   EXPECT_EQ(bytes[7], 0xFF);
@@ -107,7 +110,7 @@ TEST(RaterSharedBlockTest, DamagedBlocksAreRefused) {
   longer.push_back(0);
   cases.push_back({"one byte long", longer, dos_error::kInputPastEnd});
   std::vector<std::uint8_t> version = good;
-  version[0] = 3;
+  version[0] = RaterSharedBlock::kVersion + 1;
   cases.push_back({"other version", version, dos_error::kIllegalFunctionCall});
   std::vector<std::uint8_t> text = good;
   text[6 + 42 + 12 + 14] = 102;  // length of P(0) beyond its capacity

@@ -1,0 +1,207 @@
+// The pass over the policy work file in the state builds: the surcharge
+// line of West Virginia, Hawaii and New Jersey, the carried line cleared in
+// California and Minnesota, the claims-made conversion of Texas.
+#include <gtest/gtest.h>
+
+#include "fixtures/policy_fixture.hpp"
+#include "formats/policy_work_file.hpp"
+#include "glrate/factor_selection.hpp"
+#include "glrate/policy_pass.hpp"
+#include "glrate/rater_pass.hpp"
+#include "glrate/state_steps.hpp"
+
+namespace zq::glrate {
+namespace {
+
+using formats::ManualLinesRecord;
+using formats::PolicyWorkFile;
+
+constexpr int kLob = 7;
+constexpr std::size_t kManualIndex = 7;  // records[7] is record 9, the manual coverages
+
+std::string Label(std::string_view text) {
+  std::string label(text);
+  label.resize(kManualLabelWidth, ' ');
+  return label;
+}
+
+class StatePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block_.parameterIntegers[3] = kLob;
+    block_.parameterStrings[0] = "A";
+    block_.regionStrings[8] = "01";
+    block_.productTable[kLob][0] = 1;
+    block_.thirdWorksheetRow = -1;
+    block_.revisionId = "GL0194";
+    block_.passRegisters[3] = 1;
+    block_.headerInts[8] = 640;
+    tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
+    for (auto& row : tables_.rateFactorTable3) row.fill(1.0f);
+    options_.linesPerSubline = {1, 1, 1};
+    SetTransaction(2);
+  }
+
+  void SetTransaction(int code) {
+    block_.transactionCode = static_cast<std::int16_t>(code);
+    block_.isTransaction3 = code == 3 ? -1 : 0;
+  }
+
+  PolicyWorkFile Policy(std::int16_t surchargeAnswer) {
+    PolicyWorkFile file = fixtures::BuildPolicyWorkFile(options_);
+    file.header.headerInts[31] = 1;
+    file.header.headerInts[kSurchargeAnswerInt] = surchargeAnswer;
+    return file;
+  }
+
+  static ManualLinesRecord& Manual(PolicyWorkFile& file) {
+    return std::get<ManualLinesRecord>(file.records.at(kManualIndex));
+  }
+
+  // The manual lines as the file holds them (labels padded to 40).
+  static ManualLinesRecord ManualAsStored(PolicyWorkFile file) {
+    PolicyWorkFile decoded =
+        formats::DecodePolicyWorkFile(formats::EncodePolicyWorkFile(file, true), true);
+    return Manual(decoded);
+  }
+
+  PolicyWorkFile Run(const BuildSettings& build, PolicyWorkFile file, int handOverMode = 1) {
+    tables_.build = &build;
+    PolicyPass pass(block_, tables_, handOverMode);
+    const PolicyFileImage refreshed =
+        pass.Refresh(PolicyFileImage::FromBytes(formats::EncodePolicyWorkFile(file, true)));
+    return formats::DecodePolicyWorkFile(refreshed.Bytes(), true);
+  }
+
+  RaterSharedBlock block_;
+  PolicyPassTables tables_;
+  fixtures::PolicyFixtureOptions options_;
+};
+
+TEST_F(StatePassTest, SurchargeBuildReservesLineZeroAndHandsTheAnswerOn) {
+  PolicyWorkFile stored = Policy(kAnswerYes);
+  const ManualLinesRecord before = ManualAsStored(stored);
+  PolicyWorkFile after = Run(kGlra2Settings, stored);
+  const ManualLinesRecord& m = Manual(after);
+  // The fixture's line 0 is another coverage with an amount: it moves to 1.
+  EXPECT_EQ(m.manualLabels[0], before.manualLabels[0]);
+  EXPECT_EQ(m.manualReals[0][0], 0.0f);
+  EXPECT_EQ(m.manualLabels[1], before.manualLabels[0]);
+  EXPECT_EQ(m.manualReals[1][0], before.manualReals[0][0]);
+  EXPECT_EQ(m.manualLabels[3], before.manualLabels[2]);
+  EXPECT_EQ(block_.surchargeAnswerCopy, kAnswerYes);
+  EXPECT_EQ(block_.surchargeLineAmounts, (std::array<float, 2>{0.0f, 0.0f}));
+  EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerYes);
+
+  // The New York build leaves the lines where they are and the values as received.
+  block_ = RaterSharedBlock{};
+  SetUp();
+  block_.surchargeAnswerCopy = 9;
+  PolicyWorkFile reference = Run(kGlra1Settings, Policy(kAnswerYes));
+  EXPECT_EQ(Manual(reference).manualLabels, before.manualLabels);
+  EXPECT_EQ(block_.surchargeAnswerCopy, 9);
+}
+
+TEST_F(StatePassTest, SurchargeLineAmountsAreTakenBelowTransaction4) {
+  PolicyWorkFile stored = Policy(kAnswerYes);
+  Manual(stored).manualLabels[0] = Label("West Virginia Policy Surcharge");
+  Manual(stored).manualReals[0] = {80.0f, 12.0f, 1.0f};
+  block_.productTable[kLob][5] = 1;  // no status refresh: amount 1 stays
+  PolicyWorkFile after = Run(kGlra2Settings, stored);
+  EXPECT_EQ(Manual(after).manualReals[0], (std::array<float, 3>{80.0f, 12.0f, 1.0f}));
+  EXPECT_EQ(block_.surchargeLineAmounts, (std::array<float, 2>{80.0f, 12.0f}));
+
+  // From transaction 4 on they keep what the block held.
+  block_.surchargeLineAmounts = {-1.0f, -2.0f};
+  SetTransaction(5);
+  Run(kGlra2Settings, stored);
+  EXPECT_EQ(block_.surchargeLineAmounts, (std::array<float, 2>{-1.0f, -2.0f}));
+}
+
+TEST_F(StatePassTest, HawaiiRewritesTheOldLabelAndThenKeepsTheLine) {
+  PolicyWorkFile stored = Policy(kAnswerYes);
+  Manual(stored).manualLabels[0] = Label("HIGA Surcharge 94");
+  const ManualLinesRecord before = ManualAsStored(stored);
+  PolicyWorkFile after = Run(kGlra3Settings, stored);
+  EXPECT_EQ(Manual(after).manualLabels[0], Label("Hawaii Ins. Guar. Assoc. Surcharge 94"));
+  EXPECT_EQ(Manual(after).manualReals[0][0], before.manualReals[0][0]);
+  EXPECT_EQ(Manual(after).manualLabels[1], before.manualLabels[1]);
+}
+
+TEST_F(StatePassTest, NewJerseyResetsLineZeroAndTheAnswerUnlessMode3) {
+  PolicyWorkFile stored = Policy(kAnswerYes);
+  Manual(stored).manualLabels[0] = Label("N.J. Guar. Assoc. Surcharge");
+  PolicyWorkFile after = Run(kGlra6Settings, stored, 1);
+  EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerNo);
+  EXPECT_EQ(Manual(after).manualReals[0][0], 0.0f);
+
+  after = Run(kGlra6Settings, stored, 3);
+  EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerYes);
+  EXPECT_EQ(Manual(after).manualReals[0][0], 250.0f);
+
+  options_.manualLines = false;
+  after = Run(kGlra6Settings, Policy(kAnswerYes), 1);
+  EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerYes);
+}
+
+TEST_F(StatePassTest, CaliforniaClearsALineASurchargeBuildLeft) {
+  for (const BuildSettings* build : {&kGlra4Settings, &kGlra5Settings}) {
+    SCOPED_TRACE(build->dosName);
+    PolicyWorkFile stored = Policy(kAnswerYes);
+    const ManualLinesRecord before = ManualAsStored(stored);
+    PolicyWorkFile after = Run(*build, stored, 3);  // whatever the hand-over mode
+    EXPECT_EQ(Manual(after).manualLabels[0], Label(""));
+    EXPECT_EQ(Manual(after).manualReals[0], (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(Manual(after).manualLabels[1], before.manualLabels[1]);
+    EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerNo);
+
+    for (std::int16_t answer : {std::int16_t{0}, kAnswerNo}) {
+      PolicyWorkFile kept = Run(*build, Policy(answer), 3);
+      EXPECT_EQ(Manual(kept).manualLabels, before.manualLabels);
+      EXPECT_EQ(kept.header.headerInts[kSurchargeAnswerInt], answer);
+    }
+  }
+  options_.manualLines = false;
+  PolicyWorkFile without = Run(kGlra4Settings, Policy(kAnswerYes));
+  EXPECT_EQ(without.header.headerInts[kSurchargeAnswerInt], kAnswerYes);
+}
+
+TEST_F(StatePassTest, TexasConvertsAClaimsMadePolicy) {
+  PolicyWorkFile stored = Policy(0);
+  stored.header.headerInts[kPolicyTypeInt] = kClaimsMade;
+  PolicyWorkFile after = Run(kGlra8Settings, stored, 3);
+  EXPECT_EQ(after.header.headerInts[kPolicyTypeInt], kOccurrence);
+  EXPECT_EQ(block_.handOver3() & 0x41, 0x41);
+  // Mode 3 does not assign handOver3 at the hand-over; mode 1 does.
+  EXPECT_EQ(SetHandOverValues(block_, true, 3), 3);
+  EXPECT_EQ(block_.handOver3() & 0x41, 0x41);
+  SetHandOverValues(block_, true, 1);
+  EXPECT_EQ(block_.handOver3(), 0);
+
+  // The other builds keep a claims-made policy.
+  block_.handOver3() = 0;
+  after = Run(kGlra9Settings, stored, 3);
+  EXPECT_EQ(after.header.headerInts[kPolicyTypeInt], kClaimsMade);
+  EXPECT_EQ(block_.handOver3(), 0);
+}
+
+TEST(NewJerseyFactorProducts, FlaggedProductsKeepEveryDecimal) {
+  formats::PolicyHeaderRecord header;
+  header.furtherReals.fill(1.0f);
+  header.furtherReals[0] = 1.2345f;
+  header.furtherReals[1] = 1.1f;
+  std::array<std::int16_t, 45> rateTableInts{};
+  rateTableInts[24] = rateTableInts[25] = 0x03;
+  ComputeModifierProducts(header, rateTableInts, kGlra6Settings.unroundedFlaggedProducts);
+  const float unrounded = 1.1f * (1.2345f * 1.0f);
+  EXPECT_EQ(header.headerReals[24], unrounded);
+  EXPECT_EQ(header.headerReals[25], unrounded);
+  EXPECT_NEAR(unrounded, 1.35795f, 1e-6f);
+  EXPECT_EQ(header.furtherReals[10], 1.358f) << "FactorProduct keeps its rounding";
+
+  ComputeModifierProducts(header, rateTableInts, kGlra1Settings.unroundedFlaggedProducts);
+  EXPECT_EQ(header.headerReals[24], 1.358f);
+}
+
+}  // namespace
+}  // namespace zq::glrate
