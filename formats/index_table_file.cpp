@@ -75,12 +75,14 @@ void ReadIndexTableFile(std::string_view programDrive, std::string_view name,
   const int dataRecords = head.integers[6];
   const int lastRow = head.integers[7];
   const int keyedColumns = head.integers[4];
-  // Counts are checked before the matrix changes.
-  CheckSubscript(dataRecords, 0, static_cast<long long>(ratingMatrix[0].size()) - 1,
-                 "RatingMatrix column");
-  CheckSubscript(lastRow, -1, static_cast<long long>(ratingMatrix.size()) - 1, "RatingMatrix row");
-  CheckSubscript(keyedColumns, 0, static_cast<long long>(ratingMatrix[0].size()) - 1,
-                 "RatingMatrix column");
+  // Counts are checked before the matrix changes; a count below 1 reads
+  // nothing.
+  const long long lastColumn = static_cast<long long>(ratingMatrix[0].size()) - 1;
+  if (dataRecords > 0) CheckSubscript(dataRecords, 1, lastColumn, "RatingMatrix column");
+  if (lastRow >= 0) {
+    CheckSubscript(lastRow, 0, static_cast<long long>(ratingMatrix.size()) - 1, "RatingMatrix row");
+  }
+  if (keyedColumns > 0) CheckSubscript(keyedColumns, 1, lastColumn, "RatingMatrix column");
   for (std::size_t j = 0; j < IndexTableRecord::kIntCount; ++j)
     ratingMatrix[j][0] = head.integers[j];
 

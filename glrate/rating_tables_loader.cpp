@@ -3,8 +3,8 @@
 #include "formats/coding.hpp"
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
-#include "glrate/rater_pass.hpp"
 #include "glrate/startup_tables.hpp"
+#include "platform/basic_number.hpp"
 
 namespace zq::glrate {
 
@@ -18,7 +18,9 @@ std::int16_t HeldInteger(const std::string& text) {
   return formats::DecodeInt16(reinterpret_cast<const std::uint8_t*>(text.data()));
 }
 
-int SelectorOf(const std::string& text) { return formats::RoundToInt16(BasicVal(text)); }
+int SelectorOf(const std::string& text) {
+  return formats::RoundToInt16(platform::BasicValue(text));
+}
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/prompt_text.hpp"
 #include "formats/coding.hpp"
 #include "formats/rating_table_io.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/screen.hpp"
 
 namespace zq::glrate {
@@ -17,13 +19,6 @@ std::string Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
   return std::string(text.substr(first, last - first + 1));
-}
-
-// VAL: the number at the start of the text, leading blanks skipped; 0 when
-// there is none.
-double Val(std::string_view text) {
-  const std::string s(text);
-  return std::strtod(s.c_str(), nullptr);
 }
 
 template <std::size_t N>
@@ -39,19 +34,6 @@ void ReadIntegers(ProgramDataReader& data, std::array<std::int16_t, N>& values,
 }
 
 }  // namespace
-
-std::array<std::int16_t, 129> StandardEscapeClasses() {
-  std::array<std::int16_t, 129> classes{};
-  for (int c = 1; c <= 128; ++c) classes[static_cast<std::size_t>(c)] = 6;
-  for (int c = '0'; c <= '5'; ++c) classes[static_cast<std::size_t>(c)] = 1;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = 2;
-  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = 3;
-  classes['^'] = 4;
-  classes[' '] = 5;
-  classes['@'] = 7;
-  classes['.'] = 8;
-  return classes;
-}
 
 void ReadDataTables(ProgramDataReader& data, const DataTableInputs& inputs, StartupTables& tables,
                     const formats::RatingMatrix& ratingMatrix,
@@ -91,7 +73,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   // 1-3.
   tables.inputSuffix = "? ";
   ReadTexts(data, tables.furtherWorkingValues);
-  tables.escapeClassTable = StandardEscapeClasses();
+  tables.escapeClassTable = common::EscapeClassTable::Standard().classes;
   // 4.
   ReadTexts(data, tables.promptDictionary, 1, 52);
   // 5.
@@ -106,7 +88,9 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   const std::size_t open = title.find('(');
   const std::size_t markerAt = open == std::string::npos ? 0 : open + 1;
   results.recordMarker =
-      markerAt < title.size() ? formats::RoundToInt16(Val(title.substr(markerAt, 2))) : 0;
+      markerAt < title.size()
+          ? formats::RoundToInt16(platform::BasicValue(title.substr(markerAt, 2)))
+          : 0;
   results.titleText = tables.promptDictionary[33];
   tables.programTitle = "GL" + tables.promptDictionary[33];
   // 7-8.
@@ -120,7 +104,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   }
   results.furtherReal9 = 1.0f;
   if (tableSwitch == 1) {
-    const int labelMode = formats::RoundToInt16(Val(inputs.labelModeText));
+    const int labelMode = formats::RoundToInt16(platform::BasicValue(inputs.labelModeText));
     formats::CheckSubscript(labelMode - 1, 0, 3, "rateFactorTable3");
     results.furtherReal9 = inputs.rateFactorTable3[0][static_cast<std::size_t>(labelMode - 1)];
   }
@@ -180,7 +164,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   for (auto& line : tables.shortWorksheetFormats) ReadIntegers(data, line);
   tables.shortWorksheets[0][3] = inputs.printStepText;
   if (!closing.empty()) tables.shortWorksheets[0][5] = closing;
-  if (Val(transaction) >= 4) {
+  if (platform::BasicValue(transaction) >= 4) {
     tables.shortWorksheetFormats[0][1] = 5;
     tables.shortWorksheetFormats[0][2] = 5;
   }

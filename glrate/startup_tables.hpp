@@ -101,9 +101,6 @@ struct DataTableResults {
   std::array<std::int16_t, 3> groupInt3{};
 };
 
-// The escape classes every program fills at start-up.
-std::array<std::int16_t, 129> StandardEscapeClasses();
-
 // Items 1-51. Fills RatingTableKeys from the matrix once more, and sets the
 // function keys 1-3 of the console when one is given.
 void ReadDataTables(ProgramDataReader& data, const DataTableInputs& inputs, StartupTables& tables,
