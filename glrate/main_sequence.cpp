@@ -8,6 +8,7 @@
 
 #include "glrate/error_handler.hpp"
 #include "glrate/policy_pass.hpp"
+#include "glrate/prompt_field_table.hpp"
 #include "glrate/rater_pass.hpp"
 #include "glrate/rating_tables_loader.hpp"
 #include "platform/dos_error.hpp"
@@ -138,6 +139,10 @@ int RaterPass::Run(bool receiveHandOver) {
       RaterStartUpNY();
       Guarded([&] { LoadRatingTables(); });
       Guarded([&] { ReadDataTables(); });
+      Guarded([&] {
+        Step(10000);
+        BuildPromptTable(programData_, settings_, block_);
+      });
       Guarded([&] {
         Step(10000);
         MakePolicyFileNames(block_);

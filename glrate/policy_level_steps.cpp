@@ -10,7 +10,7 @@ PolicyLevelSteps MakePolicyLevelSteps(const PolicyLevelTables& tables,
   PolicyLevelSteps steps;
   steps.selectFactors = [tables](PolicyValues& values) {
     SelectClassGroupFactor(values.header, tables.classGroups, tables.overrideSwitch);
-    ComputeModifierProducts(values.header, tables.rateTableInts);
+    ComputeModifierProducts(values.header, tables.rateTableInts, tables.unroundedFlaggedProducts);
   };
   steps.limitFactors = [tables, state](PolicyValues& values) {
     LimitFactors(RatingMatrixTables{tables.matrix, tables.keys}, values.header, values.memo, *state,

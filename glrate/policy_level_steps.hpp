@@ -22,6 +22,8 @@ struct PolicyLevelTables {
   const formats::RatingMatrix& matrix;
   const formats::RatingTableKeys& keys;
   std::int16_t overrideSwitch = 0;
+  // The New Jersey build's flagged products without their final rounding.
+  bool unroundedFlaggedProducts = false;
 };
 
 // The steps over the tables. The working values of the limit and

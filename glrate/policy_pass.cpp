@@ -150,6 +150,11 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
 
   std::copy(values_.header.headerInts.begin(), values_.header.headerInts.end(),
             block_.headerInts.begin());
+  // The refreshed values the quote screens answer into (the prompt table
+  // names them as members of the block).
+  block_.headerReals = values_.header.headerReals;
+  block_.memoText = values_.memo.memoText;
+  block_.packageRows = values_.package.packageRows;
   classFile_.reset();
   return std::move(image_);
 }

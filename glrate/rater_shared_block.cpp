@@ -96,6 +96,34 @@ void VisitStartupTables(Io& io, Tables& t) {
 
 // Walks the members in layout order; the same walk encodes, decodes and
 // measures, so the three cannot drift apart.
+// The choice lists of the prompt table, in the order of PromptLists.
+template <typename Io, typename Lists>
+void VisitPromptLists(Io& io, Lists& l) {
+  constexpr std::size_t kItem = RaterSharedBlock::kRegionTextCapacity;
+  io.Texts(l.sublineNames, kItem);
+  io.Texts(l.exposureBases, kItem);
+  io.Texts(l.printOptions, kItem);
+  io.Texts(l.printoutTypes, kItem);
+  io.Texts(l.policyMenu, kItem);
+  io.Texts(l.sublineMenu, kItem);
+  io.Texts(l.codeMenu, kItem);
+  io.Texts(l.ratingKinds, kItem);
+  io.Texts(l.roundingBases, kItem);
+  io.Texts(l.tables123, kItem);
+  io.Texts(l.tablesABC, kItem);
+  io.Texts(l.policyTypes, kItem);
+  io.Texts(l.maturityYears, kItem);
+  io.Texts(l.exclusions, kItem);
+  io.Texts(l.transitionYears, kItem);
+  io.Texts(l.limitsProcedures, RaterSharedBlock::kTitleCapacity);
+  io.Texts(l.premiumBases, kItem);
+  io.Bytes(l.premiumBaseUnits);
+  io.Texts(l.deductibleKinds, kItem);
+  io.Texts(l.deductibleTypes, kItem);
+  io.Texts(l.codeTypes, kItem);
+  io.Texts(l.packageGroups, kItem);
+}
+
 template <typename Io, typename Block>
 void VisitMembers(Io& io, Block& b) {
   io.Ints(b.settings);
@@ -149,6 +177,14 @@ void VisitMembers(Io& io, Block& b) {
   io.Int(b.surchargeAnswerCopy);
   io.Reals(b.surchargeLineAmounts);
   io.Int(b.louisianaAnswer);
+
+  io.Int(b.promptTable.slotCount);
+  io.Texts(b.promptTable.texts, RaterSharedBlock::kPromptTextCapacity);
+  for (auto& columns : b.promptTable.columns) io.Ints(columns);
+  VisitPromptLists(io, b.promptLists);
+  io.Reals(b.limitFactorValues);
+  io.Text(b.memoText, 240);
+  for (auto& row : b.packageRows) io.Reals(row);
 }
 
 class Measurer {

@@ -29,13 +29,14 @@
 #include "formats/rate_reduction_file.hpp"
 #include "formats/rate_table_file.hpp"
 #include "formats/territory_file.hpp"
+#include "glrate/prompt_field_table.hpp"
 #include "glrate/startup_tables.hpp"
 
 namespace zq::glrate {
 
 struct RaterSharedBlock {
   // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 3;
+  static constexpr std::uint16_t kVersion = 4;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;
@@ -122,6 +123,15 @@ struct RaterSharedBlock {
   std::int16_t surchargeAnswerCopy = 0;
   std::array<float, 2> surchargeLineAmounts{};
   std::int16_t louisianaAnswer = 0;
+
+  // The prompt and field table of the quote screens with its choice lists,
+  // and the answer fields it names that live nowhere else in the block.
+  static constexpr std::size_t kPromptTextCapacity = 255;
+  PromptFieldTable promptTable;
+  PromptLists promptLists;
+  std::array<float, 6> limitFactorValues{};
+  std::string memoText;  // 240 characters are stored
+  std::array<std::array<float, 6>, 18> packageRows{};
 
   // The hand-over values.
   std::int16_t& handOver1() { return passRegisters[42]; }

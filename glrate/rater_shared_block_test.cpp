@@ -65,6 +65,14 @@ RaterSharedBlock SampleBlock() {
   b.surchargeAnswerCopy = 1;
   b.surchargeLineAmounts = {125.5f, -3.0f};
   b.louisianaAnswer = 2;
+  b.promptTable.slotCount = 158;
+  b.promptTable.texts[157] = std::string(255, '\\');
+  b.promptTable.columns[80] = {0, 5, 13, 0, 0, 12};
+  b.promptLists.policyMenu[12] = "Rate Policy";
+  b.promptLists.premiumBaseUnits[16] = 'U';
+  b.limitFactorValues[5] = 1.25f;
+  b.memoText = std::string(240, 'M');
+  b.packageRows[17][5] = -7.5f;
   return b;
 }
 
@@ -78,12 +86,12 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {
   // A change of this size or of the preamble is a layout change: bump kVersion.
-  EXPECT_EQ(RaterSharedBlock::kVersion, 3);
-  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 76538u);
+  EXPECT_EQ(RaterSharedBlock::kVersion, 4);
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 128889u);
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  EXPECT_EQ(bytes[0], 3);
+  EXPECT_EQ(bytes[0], 4);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 76538u);
+  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 128889u);
   // settings S(0) = -10 little-endian right behind the preamble.
   EXPECT_EQ(bytes[6], 0xF6);
   EXPECT_EQ(bytes[7], 0xFF);
