@@ -193,7 +193,7 @@ void RaterPass::RaterStartUpNY() {
   Guarded([&] { CheckLossCostMultipliers(); });
   Guarded([&] {
     Step(1200);
-    ReadCodeFactorStep(block_);
+    ReadCodeFactorStep(block_, settings_);
   });
 }
 
@@ -203,12 +203,12 @@ void RaterPass::LoadRatingTables() {
   // is still open for the chained program.
   std::vector<std::uint8_t> header;
   if (block_.lossCostFlag != 0 && multiplierFile_.IsOpen()) header = multiplierFile_.Get(1);
-  glrate::LoadRatingTables(block_, header);
+  glrate::LoadRatingTables(block_, header, settings_);
 }
 
 void RaterPass::ReadDataTables() {
   Step(5000);
-  ReadStartupTables(block_, programData_, &console_);
+  ReadStartupTables(block_, programData_, &console_, settings_);
   Step(5660);
   // What the pass over the policy work file takes of them.
   passTables_.packageRowTable = block_.startupTables.packageRowTable;

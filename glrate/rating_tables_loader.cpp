@@ -43,27 +43,36 @@ void ReadClassGroupStep(RaterSharedBlock& block) {
                               block.classGroupList, selector, offset, LineOfBusiness(block));
 }
 
-void ReadCodeFactorStep(RaterSharedBlock& block) {
+void ReadCodeFactorStep(RaterSharedBlock& block, const BuildSettings& settings) {
   block.groupInts[3][8] = MultiplierOptionFromFlag(block.lossCostFlag);
+  if (!settings.ReadsCodeFactorFile()) return;
   formats::ReadCodeFactorFile(block.programDrive(), block.RevisionFileName(6),
                               block.codeFactorTables);
 }
 
-void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader) {
+void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader,
+                      const BuildSettings& settings) {
   const std::string& drive = block.programDrive();
   const bool lossCost = block.lossCostFlag != 0;
   formats::ReadIndexTableFile(drive, block.RevisionFileName(4), block.ratingMatrix,
                               block.ratingTableKeys, lossCost, multiplierHeader);
   formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables);
-  formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);
+  if (settings.ReadsNyFactorFiles()) {
+    formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);
+  } else {
+    formats::ReadFactorFileList(drive, block.revisionFileNames, block.limitLists);
+  }
   formats::ReadTerritoryFile(drive, block.revisionFileNames, block.territoryTables);
   formats::ReadFactorFile(drive, block.RevisionFileName(13), block.factorRows, lossCost,
                           multiplierHeader);
-  formats::ReadNyRatingRows(drive, block.RevisionFileName(11), block.nyRatingRows);
+  if (settings.ReadsNyRatingRows()) {
+    formats::ReadNyRatingRows(drive, block.RevisionFileName(11), block.nyRatingRows);
+  }
 }
 
-void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data,
-                       platform::Console* console) {
+void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platform::Console* console,
+                       const BuildSettings& settings) {
+  const std::string heldSixthImage = block.startupTables.formatImages[5];
   DataTableInputs inputs;
   inputs.frameCharacter0 = block.frameCharacters[0];
   inputs.transactionCode = block.regionStrings[12];
@@ -83,6 +92,16 @@ void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data,
   block.titleText.clear();
   ReadDataTables(data, inputs, block.startupTables, block.ratingMatrix, block.ratingTableKeys,
                  console);
+  switch (settings.sixthPrintImage) {
+    case SixthPrintImage::kEmpty:
+      break;
+    case SixthPrintImage::kSet:
+      block.startupTables.formatImages[5] = std::string(settings.sixthPrintImageText);
+      break;
+    case SixthPrintImage::kLeftAsHeld:
+      block.startupTables.formatImages[5] = heldSixthImage;
+      break;
+  }
   DataTableResults results;
   ReadDataTables2(data, inputs, block.startupTables, results);
 

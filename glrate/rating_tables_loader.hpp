@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "glrate/build_settings.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 
@@ -23,15 +24,19 @@ void PresetRateFactorTables(RaterSharedBlock& block);
 void ReadRateTableStep(RaterSharedBlock& block);
 // Step 13: the class-group file, with the region's label mode and offset.
 void ReadClassGroupStep(RaterSharedBlock& block);
-// Step 15: the multiplier option, then the New York code-factor file (name 6).
-void ReadCodeFactorStep(RaterSharedBlock& block);
+// Step 15: the multiplier option, then the New York code-factor file (name 6)
+// in the builds that read it; elsewhere name 6 is left to the limit lists.
+void ReadCodeFactorStep(RaterSharedBlock& block, const BuildSettings& settings);
 // Step 16, LoadRatingTables: index table (4), rate reduction (10), limit
-// lists (5, 7, 8, 9, 14), territory (first "TER"), factor file (13), rating
-// rows (11). multiplierHeader is record 1 of the multiplier revision file
-// while lossCostFlag is set (it may be empty otherwise).
-void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader);
-// Step 17: ReadDataTables and ReadDataTables2 over the program data.
-void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data,
-                       platform::Console* console);
+// lists (New York: 5, 7, 8, 9, 14; the other builds 5 to 9 and 14),
+// territory (first "TER"), factor file (13), and in GLRA1 the rating rows
+// (11). multiplierHeader is record 1 of the multiplier revision file while
+// lossCostFlag is set (it may be empty otherwise).
+void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader,
+                      const BuildSettings& settings);
+// Step 17: ReadDataTables and ReadDataTables2 over the program data, with
+// the build's sixth print image.
+void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platform::Console* console,
+                       const BuildSettings& settings);
 
 }  // namespace zq::glrate

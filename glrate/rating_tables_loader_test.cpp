@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "fixtures/installation_files.hpp"
+#include "fixtures/rating_tables_fixture.hpp"
 #include "fixtures/sample_installation.hpp"
+#include "glrate/build_settings.hpp"
 #include "glrate/rater_pass.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -26,16 +28,18 @@ class RatingTablesStartUpTest : public ::testing::Test {
   }
   std::filesystem::path Host(const std::string& dosPath) const { return sample_.HostPath(dosPath); }
 
-  int RunPass(const std::string& keys = "") {
+  int RunPass(const std::string& keys = "", const BuildSettings& settings = kGlra1Settings) {
     console_ = std::make_unique<platform::Console>(
         platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
     chained_ = false;
     pass_ = std::make_unique<RaterPass>(
-        *console_, [this](std::string_view, std::span<const std::uint8_t> block,
-                          std::span<const platform::HandedOverFile>) {
+        *console_,
+        [this](std::string_view, std::span<const std::uint8_t> block,
+               std::span<const platform::HandedOverFile>) {
           chained_ = true;
           received_ = RaterSharedBlock::Decode(block);
-        });
+        },
+        settings);
     return pass_->Run();
   }
 
@@ -136,6 +140,32 @@ TEST_F(RatingTablesStartUpTest, AMissingTableEndsThePassWithError53) {
     EXPECT_NE(pass_->errorDetail().find("error 53"), std::string::npos) << pass_->errorDetail();
     EXPECT_FALSE(std::filesystem::exists(Host(name)));  // nothing created empty
   }
+}
+
+TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimitLists) {
+  // Name 6 is a limit list there, and neither the code-factor file nor the
+  // rating rows are opened.
+  const std::string codes = formats::TrimRight(fixtures::SampleTableNames().codeFactor);
+  const std::string rows = formats::TrimRight(fixtures::SampleTableNames().ratingRows);
+  std::filesystem::remove(Host("C:\\ZQ\\" + rows));
+  fixtures::WriteLimitListFile(Host("C:\\ZQ\\" + codes), {6, 60, 600, 6000, -6});
+  ASSERT_EQ(RunPass("", kGlra9Settings), platform::kExitNormal) << pass_->errorDetail();
+  const RaterSharedBlock& b = pass_->block();
+  EXPECT_EQ(b.limitLists[0][0], 25);  // name 5
+  EXPECT_EQ(b.limitLists[0][1], 6);   // name 6, not a copy of list 0
+  EXPECT_EQ(b.limitLists[4][1], -6);
+  EXPECT_EQ(b.codeFactorTables.CodeFactorCount, 0);
+  EXPECT_TRUE(b.nyRatingRows.empty());
+  EXPECT_EQ(b.groupInts[3][8], 1);  // the multiplier option is set all the same
+  EXPECT_EQ(b.startupTables.formatImages[5], "");
+
+  // GLRA3 sets a sixth print image; GLRA1-B reads the code factors but no rows.
+  fixtures::WriteCodeFactorFile(Host("C:\\ZQ\\" + codes), {1, 1, 1}, {{7, {1, 2, 3}}});
+  ASSERT_EQ(RunPass("", kGlra3Settings), platform::kExitNormal) << pass_->errorDetail();
+  EXPECT_EQ(pass_->block().startupTables.formatImages[5], "######.##");
+  ASSERT_EQ(RunPass("", kGlra1BSettings), platform::kExitNormal) << pass_->errorDetail();
+  EXPECT_EQ(pass_->block().codeFactorTables.CodeFactorCodes[1], 7);
+  EXPECT_TRUE(pass_->block().nyRatingRows.empty());
 }
 
 }  // namespace
