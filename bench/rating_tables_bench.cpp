@@ -1,0 +1,90 @@
+// The rating-table loads of the pass's start-up on tables at their largest
+// (index table of 100 data records, 30 class groups of 9 columns by 11
+// lines, 100 code factors, 31 rate-reduction rows, 1000 rating rows) against
+// reading the same files' bytes whole; the best of five rounds of each.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixtures/rating_tables_fixture.hpp"
+#include "formats/class_group_file.hpp"
+#include "formats/code_factor_file.hpp"
+#include "formats/index_table_file.hpp"
+#include "formats/ny_rating_rows_file.hpp"
+#include "formats/rate_reduction_file.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fx = zq::fixtures;
+namespace fm = zq::formats;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+}  // namespace
+
+int main() {
+  zq::platform::TempDir dir;
+  zq::platform::Drives().MapDrive('C', dir.path());
+  const auto path = [&](const char* name) { return dir.path() / name; };
+
+  std::vector<std::array<std::int16_t, 30>> index(101);
+  index[0][4] = 100;
+  index[0][6] = 100;
+  index[0][7] = 29;
+  for (std::size_t r = 1; r <= 100; ++r) {
+    for (std::size_t j = 0; j < 30; ++j) index[r][j] = static_cast<std::int16_t>(r * 30 + j);
+    index[r][4] = static_cast<std::int16_t>(r - 1);
+  }
+  fx::WriteIndexTableFile(path("INDEX.TBL"), index);
+  std::vector<fx::ClassGroupSpec> groups(30, {1, "Group", 1, 1, std::vector<float>(9, 1.5f)});
+  fx::WriteClassGroupFile(path("GROUPS.TBL"), 9, 11, 7, 32, groups);
+  std::vector<fx::CodeFactorSpec> codes(100, {5, {1, 2, 3}});
+  fx::WriteCodeFactorFile(path("CODES.TBL"), {1, 1, 1}, codes);
+  std::vector<std::vector<std::string>> reductionRows(30, {"10000", "19999", "0.95", "A"});
+  reductionRows.push_back({"-1"});
+  fx::WriteTextTable(path("REDUCE.TXT"), fx::RateReductionLines({{{0, 1, 2}, {1, 3, 4}, {2, 5, 6}}},
+                                                                reductionRows, ""));
+  fm::NyRatingRows rows(1000, {100001, 1.5f, 2.25f});
+  fx::WriteTextTable(path("ROWS.TXT"), fx::NyRatingRowsLines(rows));
+
+  fm::RatingMatrix matrix{};
+  fm::RatingTableKeys keys{};
+  fm::ClassGroupList list;
+  fm::CodeFactorTables codeTables;
+  fm::RateReductionTables reduction;
+  fm::NyRatingRows loadedRows;
+  constexpr int kLoads = 200;
+  double loadBest = 1e9;
+  double readBest = 1e9;
+  std::size_t bytes = 0;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    for (int i = 0; i < kLoads; ++i) {
+      fm::ReadIndexTableFile("C:", "INDEX.TBL", matrix, keys, false, {});
+      fm::ReadClassGroupFile("GROUPS.TBL", "C:", 9, 11, list, 2, 32, 7);
+      fm::ReadCodeFactorFile("C:", "CODES.TBL", codeTables);
+      fm::ReadRateReductionFile("C:", "REDUCE.TXT", reduction);
+      fm::ReadNyRatingRows("C:", "ROWS.TXT", loadedRows);
+    }
+    loadBest = std::min(loadBest, Seconds(start));
+    start = Clock::now();
+    bytes = 0;
+    for (int i = 0; i < kLoads; ++i) {
+      for (const char* name : {"INDEX.TBL", "GROUPS.TBL", "CODES.TBL", "REDUCE.TXT", "ROWS.TXT"}) {
+        bytes += zq::platform::ReadWholeFile(path(name)).size();
+      }
+    }
+    readBest = std::min(readBest, Seconds(start));
+  }
+  std::printf(
+      "rating-table loads: %.3f ms a start-up, reading the %zu bytes whole %.3f ms; ratio %.2f\n",
+      1000.0 * loadBest / kLoads, bytes / kLoads, 1000.0 * readBest / kLoads, loadBest / readBest);
+  return list.Count() == 30 && loadedRows.size() == 1000 ? 0 : 1;
+}
