@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "glrate/error_handler.hpp"
+#include "glrate/policy_level_steps.hpp"
 #include "glrate/policy_pass.hpp"
 #include "glrate/prompt_field_table.hpp"
 #include "glrate/rater_pass.hpp"
@@ -215,6 +216,11 @@ void RaterPass::ReadDataTables() {
   passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;
   passTables_.savingWord = block_.startupTables.promptDictionary[31];
   passTables_.readingWord = block_.startupTables.promptDictionary[32];
+  // The policy-level factor steps read the revision's tables in the block.
+  levelSteps_ = MakePolicyLevelSteps(
+      {block_.classGroupList, block_.rateTables.rateTableInts, block_.ratingMatrix,
+       block_.ratingTableKeys, passTables_.overrideSwitch, settings_.unroundedFlaggedProducts},
+      std::make_shared<LimitFactorState>());
 }
 
 void RaterPass::RefreshPolicyFile() {

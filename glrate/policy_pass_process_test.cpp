@@ -64,7 +64,10 @@ TEST_F(PolicyPassProcessTest, ReceiverReadsTheRefreshedPolicyOnFileNumber2) {
       << log;
   EXPECT_NE(log.find("  refreshed policy  G01.001, rated under revision GL0194"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("    subline 2 owners/contractors protective: 3 Reinstated, 1 active lines\n"),
+  // Subline 2 takes the increased-limits factors of limits 300 / 600 from
+  // tables 1 to 3 of the sample's index table; the entered -1 stays.
+  EXPECT_NE(log.find("    subline 2 owners/contractors protective: 3 Reinstated, 1 active lines, "
+                     "increased-limits factors 1.350 1.150 -1.000\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("    line 4 (record 8, subline 2)  class 41624  4 Unchanged"),

@@ -379,7 +379,7 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kBadFileName, 22650);
   EXPECT_EQ(Bytes(Host("D:\\G01.001")),
-            fixtures::PolicyWorkFileBytes(fixtures::SamplePolicyOptions()));
+            fixtures::SamplePolicyBytes());
 
   // A chain target that is not there: step 0.
   fixtures::BuildSampleInstallation(dir_.path());

@@ -67,7 +67,9 @@ void PrintPolicy(const platform::RecordFile& file, bool thirdWorksheetRow) {
             << Status(h.headerInts[11]) << "\n";
   for (std::size_t s = 0; s < kSublines.size(); ++s) {
     std::cout << "    subline " << s << " " << kSublines[s] << ": " << Status(h.headerInts[s])
-              << ", " << h.groups[s].ints[3] << " active lines\n";
+              << ", " << h.groups[s].ints[3] << " active lines, increased-limits factors "
+              << Number(h.groups[s].reals[0]) << " " << Number(h.groups[s].reals[1]) << " "
+              << Number(h.groups[s].reals[2]) << "\n";
   }
   for (std::size_t i = 0; i < policy.records.size(); ++i) {
     const auto number = formats::PolicyWorkFile::RecordNumberOf(i);
