@@ -76,7 +76,7 @@ TEST_F(ClassGroupFileTest, EntryOneKeepsItsPresetWhenNoGroupIsKept) {
 }
 
 TEST_F(ClassGroupFileTest, LimitsAndErrors) {
-  EXPECT_EQ(ErrorCode([&] { Read(1, 1, 32); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(1, 1, 32); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("GROUPS.TBL")));
 
   std::vector<ClassGroupSpec> groups(30, ClassGroupSpec{1, "Group", 1, 1, {1.0f}});
@@ -86,18 +86,18 @@ TEST_F(ClassGroupFileTest, LimitsAndErrors) {
   EXPECT_EQ(list_.Count(), 30);
   groups.push_back({1, "Thirty-first", 1, 1, {1.0f}});
   Write(1, 1, 32, groups);
-  EXPECT_EQ(ErrorCode([&] { Read(1, 1, 32); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(1, 1, 32); }), 9);
 
   Write(9, 1, 32, {{1, "Nine", 1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}});
   Read(9, 1, 32);
   EXPECT_FLOAT_EQ(list_.value[9][1], 9.0f);
   Write(10, 1, 32, {{1, "Ten", 1, 1, {}}});
-  EXPECT_EQ(ErrorCode([&] { Read(10, 1, 32); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(10, 1, 32); }), 9);
 
   Write(1, 1, 32, {{1, "Mercantile", 10, 65, {1.25f}}});
-  EXPECT_EQ(ErrorCode([&] { Read(1, 1, 124); }), 0);  // last real of the 128 bytes
-  EXPECT_EQ(ErrorCode([&] { Read(1, 1, 125); }), 9);
-  EXPECT_EQ(ErrorCode([&] { Read(1, 1, -1); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(1, 1, 124); }), 0);  // last real of the 128 bytes
+  EXPECT_EQ(CodeOf([&] { Read(1, 1, 125); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(1, 1, -1); }), 9);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
@@ -12,14 +13,7 @@
 namespace zq::formats {
 namespace {
 
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using platform::CodeOf;
 
 ClassMainRecord SampleMain() {
   ClassMainRecord main;

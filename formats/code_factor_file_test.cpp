@@ -37,14 +37,14 @@ TEST_F(CodeFactorFileTest, HundredCodesAtMostAndAllOfThemInTheFile) {
   EXPECT_EQ(tables_.CodeFactorCodes[100], 100);
   codes.push_back({101, {1, 2, 3}});
   fixtures::WriteCodeFactorFile(Path("CODES.TBL"), {1, 1, 1}, codes);
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 9);
 
   codes.resize(3);
   fixtures::WriteCodeFactorFile(Path("CODES.TBL"), {1, 1, 1}, codes);
   std::filesystem::resize_file(Path("CODES.TBL"), 14 * 4 - 1);  // last code cut short
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 63);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 63);
   std::filesystem::remove(Path("CODES.TBL"));
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 53);
 }
 
 TEST_F(CodeFactorFileTest, RecordRoundTrip) {

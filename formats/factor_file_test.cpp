@@ -40,16 +40,16 @@ TEST_F(FactorFileTest, TwentyNineRowsAtMost) {
   std::vector<std::array<float, 2>> rows(31, {1.0f, 2.0f});
   rows.back() = {5.0f, 6.0f};
   fixtures::WriteFactorFile(Path("FACTOR.TBL"), 30, rows);
-  EXPECT_EQ(ErrorCode([&] { Read(false); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(false); }), 9);
   rows.pop_back();
   rows.back() = {5.0f, 6.0f};
   fixtures::WriteFactorFile(Path("FACTOR.TBL"), 29, rows);
   Read(false);
   EXPECT_FLOAT_EQ(rows_[1][30], 6.0f);
   fixtures::WriteFactorFile(Path("FACTOR.TBL"), 29, {{1.0f, 2.0f}});
-  EXPECT_EQ(ErrorCode([&] { Read(false); }), 63);
+  EXPECT_EQ(CodeOf([&] { Read(false); }), 63);
   std::filesystem::remove(Path("FACTOR.TBL"));
-  EXPECT_EQ(ErrorCode([&] { Read(false); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(false); }), 53);
 }
 
 TEST_F(FactorFileTest, RecordRoundTrip) {

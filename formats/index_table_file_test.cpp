@@ -93,11 +93,11 @@ TEST_F(IndexTableFileTest, AnOverlayPlaceOutsideTheMatrixIsAnError) {
   Records records = Sample();
   records[1][7] = 29;  // row 30 does not exist
   Write(records);
-  EXPECT_EQ(ErrorCode([&] { Read(true, fixtures::MinimumPremiumHeader({{22, 1}})); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(true, fixtures::MinimumPremiumHeader({{22, 1}})); }), 9);
   records[1][7] = 8;
   records[1][6] = 99;  // columns 99 to 101: the last is outside
   Write(records);
-  EXPECT_EQ(ErrorCode([&] {
+  EXPECT_EQ(CodeOf([&] {
               Read(true, fixtures::MinimumPremiumHeader({{22, 1}, {23, 2}, {24, 3}}));
             }),
             9);
@@ -121,7 +121,7 @@ TEST_F(IndexTableFileTest, LimitsAtTheirBoundAndOnePast) {
     }
     Write(records);
     matrix_ = {};
-    EXPECT_EQ(ErrorCode([&] { Read(false); }), c.code);
+    EXPECT_EQ(CodeOf([&] { Read(false); }), c.code);
     if (c.code == 0) {
       EXPECT_EQ(matrix_[29][100], 100);
       EXPECT_EQ(keys_[99], 100);
@@ -130,12 +130,12 @@ TEST_F(IndexTableFileTest, LimitsAtTheirBoundAndOnePast) {
 }
 
 TEST_F(IndexTableFileTest, MissingFileAndMissingDataRecords) {
-  EXPECT_EQ(ErrorCode([&] { Read(false); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(false); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("INDEX.TBL")));
   Records records = Sample();
   records.pop_back();  // integer 6 says 3 data records; 2 are there
   Write(records);
-  EXPECT_EQ(ErrorCode([&] { Read(false); }), 63);
+  EXPECT_EQ(CodeOf([&] { Read(false); }), 63);
 }
 
 TEST_F(IndexTableFileTest, RecordRoundTrip) {

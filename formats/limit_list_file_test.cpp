@@ -57,13 +57,13 @@ TEST_F(LimitListFileTest, OtherBuildsReadNameSixUnlessBlank) {
 TEST_F(LimitListFileTest, MissingOrBadNamesAreErrors) {
   Name(14, "LIMIT14.TBL");
   names_[4] = "NOSUCH.TBL  ";
-  EXPECT_EQ(ErrorCode([&] { ReadNyFactorFiles("C:", names_, lists_); }), 53);
+  EXPECT_EQ(CodeOf([&] { ReadNyFactorFiles("C:", names_, lists_); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("NOSUCH.TBL")));
   names_[4] = "..\\ZQWORK   ";
-  EXPECT_EQ(ErrorCode([&] { ReadNyFactorFiles("C:", names_, lists_); }), 64);
+  EXPECT_EQ(CodeOf([&] { ReadNyFactorFiles("C:", names_, lists_); }), 64);
   Name(5, "LIMIT5.TBL");
   std::filesystem::resize_file(Path("LIMIT5.TBL"), 9);  // record 1 cut short
-  EXPECT_EQ(ErrorCode([&] { ReadNyFactorFiles("C:", names_, lists_); }), 63);
+  EXPECT_EQ(CodeOf([&] { ReadNyFactorFiles("C:", names_, lists_); }), 63);
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST_F(NyRatingRowsFileTest, SizedAfreshToTheCount) {
 TEST_F(NyRatingRowsFileTest, ACountBeyondTheFileFailsAndKeepsTheTable) {
   fixtures::WriteTextTable(Path("ROWS.TXT"), {"3", "1,1,1", "2,2,2"});
   rows_.resize(4);
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 62);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 62);
   EXPECT_EQ(rows_.size(), 4u);
   fixtures::WriteTextTable(Path("ROWS.TXT"), {"-1"});
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 9);
   std::filesystem::remove(Path("ROWS.TXT"));
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 53);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <random>
 
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::formats {
 namespace {
+
+using platform::CodeOf;
 
 // Reads at 1-based byte positions, as the layouts are written.
 std::int16_t IntAt(const PolicyRecordBuffer& r, std::size_t position) {
@@ -33,16 +36,6 @@ bool BlankFrom(const PolicyRecordBuffer& r, std::size_t first, std::size_t last)
 }
 void PutIntAt(PolicyRecordBuffer& r, std::size_t position, std::int16_t value) {
   EncodeInt16(r.data() + position - 1, value);
-}
-
-int CodeOf(const std::function<void()>& action, std::string* message = nullptr) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    if (message) *message = e.what();
-    return e.code();
-  }
-  return 0;
 }
 
 PolicyHeaderRecord SampleHeader() {

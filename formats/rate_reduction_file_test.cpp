@@ -57,13 +57,13 @@ TEST_F(RateReductionFileTest, ThirtyOneRowsAtMostAndIndexesZeroToTwo) {
   rows.back() = {"a", "b", "c", "d"};
   rows.push_back({"-1"});
   Write(rows, "");
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 9);
   Write({{"-1"}}, "", {{{0, 1, 2}, {3, 1, 2}, {1, 1, 1}}});
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 9);
   Write({{"1", "2"}}, "");  // ends inside a row
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 62);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 62);
   std::filesystem::remove(Path("REDUCE.TXT"));
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 53);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(RateTableFileTest, RecordsRoundTripWithTheirUnreadBytes) {
   EXPECT_EQ(h.rateTableInts[0], DecodeInt16(&raw[23]));
   EXPECT_EQ(h.columnCountByte, raw[115]);
   EXPECT_EQ(h.lineCountByte, raw[116]);
-  EXPECT_EQ(ErrorCode([&] { RateTableHeader::Decode(Bytes(raw).first(127)); }), 63);
+  EXPECT_EQ(CodeOf([&] { RateTableHeader::Decode(Bytes(raw).first(127)); }), 63);
 }
 
 TEST_F(RateTableFileTest, LoadsIntsCountsAndTheThreeTables) {
@@ -130,29 +130,29 @@ TEST_F(RateTableFileTest, AbsentTablesKeepTheirPresets) {
 
 TEST_F(RateTableFileTest, BadSelectorsAndRecordNumbersAreErrors) {
   RateTables t;
-  EXPECT_EQ(ErrorCode([&] { Read(t); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(t); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("RATE.TBL")));  // nothing created empty
 
   RateTableSpec spec = Spec();
   spec.entries = {{0, 0, 0}, {7, 0, 0}};  // table 1 past the end
   fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
-  EXPECT_EQ(ErrorCode([&] { Read(t); }), 63);
+  EXPECT_EQ(CodeOf([&] { Read(t); }), 63);
 
   fixtures::WriteRateTableFile(Path("RATE.TBL"), Spec());
   k_[0] = 10;  // entry 10 lies beyond the 128-byte directory
-  EXPECT_EQ(ErrorCode([&] { Read(t); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(t); }), 9);
   k_[0] = 1;
-  EXPECT_EQ(ErrorCode([&] { Read(t, 7); }), 9);  // K has elements 0 to 6
-  EXPECT_EQ(ErrorCode([&] { Read(t, -1); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(t, 7); }), 9);  // K has elements 0 to 6
+  EXPECT_EQ(CodeOf([&] { Read(t, -1); }), 9);
 
   spec = Spec();
   spec.tables[2].switchWord = 2;  // rows through K: K(0) = 7 is no row
   fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
   k_ = {1, 0, 2, 0, 0, 0, 0};
   k_[3] = 7;
-  EXPECT_EQ(ErrorCode([&] { Read(t); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(t); }), 9);
   k_[3] = 6;  // the last row is in bounds
-  EXPECT_EQ(ErrorCode([&] { Read(t); }), 0);
+  EXPECT_EQ(CodeOf([&] { Read(t); }), 0);
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ class RatingTableDamageTest : public TableFileTest {
   void ExpectEveryCutRefused(const std::string& paddedName, const std::function<void()>& load) {
     const std::filesystem::path path = Path(TrimRight(paddedName));
     const std::vector<std::uint8_t> whole = platform::ReadWholeFile(path);
-    ASSERT_EQ(ErrorCode(load), 0);
+    ASSERT_EQ(CodeOf(load), 0);
     for (std::size_t length = 0; length < whole.size(); ++length) {
       platform::ReplaceFile(path, std::span(whole).first(length));
-      ASSERT_EQ(ErrorCode(load), 63) << paddedName << " cut at " << length;
+      ASSERT_EQ(CodeOf(load), 63) << paddedName << " cut at " << length;
     }
   }
   fixtures::SampleRatingTableNames names_;
@@ -69,7 +69,7 @@ TEST_F(RatingTableDamageTest, ARateTableCutShortLosesTable3OrFails) {
     CompanyCodeBytes k{0, 0, 0, 0, 0, 0, 0};
     ProfileCodeBytes v{0, 0, 0, 0};
     const int code =
-        ErrorCode([&] { ReadRateTableFile(names_.rateTable, "C:", tables, k, 7, v, 0); });
+        CodeOf([&] { ReadRateTableFile(names_.rateTable, "C:", tables, k, 7, v, 0); });
     if (length < 4 * 128) {
       EXPECT_EQ(code, 63) << length;
     } else {

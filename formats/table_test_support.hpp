@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 
@@ -20,15 +21,5 @@ class TableFileTest : public ::testing::Test {
   platform::TempDir dir_;
 };
 
-// The DOS error code a call raises, 0 when it raises none.
-template <typename F>
-int ErrorCode(F&& call) {
-  try {
-    call();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
+using platform::CodeOf;
 }  // namespace zq::formats

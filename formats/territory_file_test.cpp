@@ -50,11 +50,11 @@ TEST_F(TerritoryFileTest, TenLinesAtMost) {
   EXPECT_EQ(tables_.TerritoryLines[9], "tenth");
   lines.push_back("eleventh");
   fixtures::WriteTextTable(Path("TERRITOR.TER"), fixtures::TerritoryLines(lines, "T"));
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 9);
   fixtures::WriteTextTable(Path("TERRITOR.TER"), {"2", "only one"});
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 62);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 62);
   std::filesystem::remove(Path("TERRITOR.TER"));
-  EXPECT_EQ(ErrorCode([&] { Read(); }), 53);
+  EXPECT_EQ(CodeOf([&] { Read(); }), 53);
 }
 
 }  // namespace

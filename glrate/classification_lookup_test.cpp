@@ -9,25 +9,19 @@
 #include "fixtures/classification_fixture.hpp"
 #include "fixtures/policy_fixture.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace zq::glrate {
 namespace {
 
+using platform::CodeOf;
+
 using fixtures::ClassSpec;
 using fixtures::MakeClass;
 using formats::ClassificationFile;
 using formats::ClassificationRecordBuffer;
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 std::string Letters(char first, std::size_t n) {
   std::string text;

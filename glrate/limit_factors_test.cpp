@@ -6,20 +6,14 @@
 
 #include "fixtures/rating_tables_fixture.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace zq::glrate {
 namespace {
 
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using platform::CodeOf;
 
 // A rating matrix as the index table gives it: column 0 the header, keyed
 // columns 1.. carrying each table's code (row 4), its entries less one (row

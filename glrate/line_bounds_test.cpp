@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_error_testing.hpp"
+
 namespace zq::glrate {
 namespace {
 
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using platform::CodeOf;
 
 TEST(LineBoundsTest, LineNumbersAndSublinesOutsideTheTablesAreErrors) {
   using platform::dos_error::kSubscriptOutOfRange;

@@ -4,21 +4,15 @@
 
 #include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 
 namespace zq::glrate {
 namespace {
 
+using platform::CodeOf;
+
 using platform::DosError;
 namespace dos_error = platform::dos_error;
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 RaterSharedBlock SampleBlock() {
   RaterSharedBlock b;

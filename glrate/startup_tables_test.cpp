@@ -5,18 +5,12 @@
 #include <functional>
 
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 
 namespace zq::glrate {
 namespace {
 
-int ErrorCode(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const platform::DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using platform::CodeOf;
 
 class StartupTablesTest : public ::testing::Test {
  protected:
@@ -164,7 +158,7 @@ TEST_F(StartupTablesTest, FurtherReal9FromTableThreeByLabelMode) {
   Run();
   EXPECT_FLOAT_EQ(results_.furtherReal9, 2.5f);
   inputs_.labelModeText = "5";
-  EXPECT_EQ(ErrorCode([&] { Run(); }), 9);
+  EXPECT_EQ(CodeOf([&] { Run(); }), 9);
 }
 
 TEST_F(StartupTablesTest, KeysFilledFromTheMatrixOnceMore) {
@@ -181,9 +175,9 @@ TEST(ProgramDataTest, ReaderFollowsTheItems) {
   ProgramDataReader data(items);
   EXPECT_EQ(data.ReadNumber(), 12.5);
   EXPECT_EQ(data.ReadInteger(), 0);
-  EXPECT_EQ(ErrorCode([&] { data.ReadNumber(); }), 2);
+  EXPECT_EQ(CodeOf([&] { data.ReadNumber(); }), 2);
   EXPECT_EQ(data.ReadInteger(), 2);  // a half to the even one
-  EXPECT_EQ(ErrorCode([&] { data.ReadText(); }), 4);
+  EXPECT_EQ(CodeOf([&] { data.ReadText(); }), 4);
   EXPECT_EQ(kProgramData[461], "Premises/Operations (334)");
   EXPECT_EQ(kProgramData[552], "5th Year");
 }

@@ -7,6 +7,7 @@
 
 #include "platform/chain.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
 #include "platform/temp_dir.hpp"
@@ -14,15 +15,6 @@
 
 namespace zq::platform {
 namespace {
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 std::string ReadText(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(path);

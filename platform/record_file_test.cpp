@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_error.hpp"
+#include "platform/dos_error_testing.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::platform {
 namespace {
-
-int CodeOf(auto&& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(RecordFileTest, GetPutByNumberAndZerosPastTheEnd) {
   TempDir dir;
@@ -35,9 +27,8 @@ TEST(RecordFileTest, ReadOnlyOpenCreatesNothing) {
   TempDir dir;
   EXPECT_EQ(CodeOf([&] { RecordFile::Open(dir.path() / "NONE", 8, OpenMode::kReadOnly); }),
             dos_error::kFileNotFound);
-  EXPECT_EQ(
-      CodeOf([&] { RecordFile::Open(dir.path() / "NONE", 8, OpenMode::kUpdateExisting); }),
-      dos_error::kFileNotFound);
+  EXPECT_EQ(CodeOf([&] { RecordFile::Open(dir.path() / "NONE", 8, OpenMode::kUpdateExisting); }),
+            dos_error::kFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "NONE"));
 }
 
