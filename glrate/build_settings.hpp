@@ -55,6 +55,7 @@ struct SlotText {
 struct BuildSettings {
   std::string_view dosName;  // the program's name, as it appears in messages
   std::string_view state;
+  std::string_view stateCode;  // of its revisions: "CW" for countrywide
   ReleaseStamp stamp;
   // A test target (an earlier build that remains a release of its
   // deliverable), not a deliverable of the program drive.
@@ -134,6 +135,7 @@ inline constexpr BuildSettings kGlra1Settings = [] {
   BuildSettings s;
   s.dosName = "GLRA1";
   s.state = "New York";
+  s.stateCode = "NY";
   s.stamp = {1, 1994, 4, 1};
   return s;
 }();
@@ -152,6 +154,7 @@ inline constexpr BuildSettings kGlra2Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA2";
   s.state = "West Virginia";
+  s.stateCode = "WV";
   s.stamp = {2, 1994, 5, 3};
   s.promptSlotCount = 158;
   s.stateQuestion = StateQuestion::kSurcharge;
@@ -196,6 +199,7 @@ inline constexpr BuildSettings kGlra3Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA3";
   s.state = "Hawaii";
+  s.stateCode = "HI";
   s.stamp = {1, 1994, 3, 21};
   s.stateQuestion = StateQuestion::kSurcharge;
   s.surchargeQuestion = "\\0Does the \\1Hawaii Insurance Guaranty Association \\0Surcharge Apply?";
@@ -213,6 +217,7 @@ inline constexpr BuildSettings kGlra4Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA4";
   s.state = "California";
+  s.stateCode = "CA";
   s.stamp = {2, 1994, 4, 20};
   s.promptSlotCount = 158;
   s.manualLines = ManualLineHandling::kCarriedLineCleared;
@@ -224,6 +229,7 @@ inline constexpr BuildSettings kGlra5Settings = [] {
   BuildSettings s = kGlra4Settings;
   s.dosName = "GLRA5";
   s.state = "Minnesota";
+  s.stateCode = "MN";
   s.stamp = {1, 1994, 2, 25};
   return s;
 }();
@@ -232,6 +238,7 @@ inline constexpr BuildSettings kGlra6Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA6";
   s.state = "New Jersey";
+  s.stateCode = "NJ";
   s.stamp = {1, 1994, 2, 3};
   s.stateQuestion = StateQuestion::kSurcharge;
   s.surchargeQuestion =
@@ -248,6 +255,7 @@ inline constexpr BuildSettings kGlra7Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA7";
   s.state = "Louisiana";
+  s.stateCode = "LA";
   s.stamp = {1, 1994, 3, 21};
   s.louisianaQuestion = true;
   return s;
@@ -257,6 +265,7 @@ inline constexpr BuildSettings kGlra8Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA8";
   s.state = "Texas";
+  s.stateCode = "TX";
   s.stamp = {1, 1994, 3, 28};
   s.locationCodeText = "\\E \\1Place \\C \\0";
   s.locationCodeCount = -5;
@@ -269,6 +278,7 @@ inline constexpr BuildSettings kGlra9Settings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA9";
   s.state = "countrywide";
+  s.stateCode = "CW";
   s.stamp = {1, 1994, 3, 22};
   s.promptSlotCount = 158;
   return s;
@@ -278,6 +288,7 @@ inline constexpr BuildSettings kGlra9BSettings = [] {
   BuildSettings s = NonNewYork({});
   s.dosName = "GLRA9-B";
   s.state = "countrywide";
+  s.stateCode = "CW";
   s.stamp = {3, 1994, 2, 10};
   s.testTarget = true;
   s.listsFromProgramData = true;

@@ -134,6 +134,9 @@ void PrintReceived(platform::HandOver& handOver) {
               << b.nyRatingRows.size() << " rating rows\n"
               << "  program data      title \"" << b.titleText << "\", statuses \""
               << b.startupTables.statusNames[0] << "\" to \"" << b.startupTables.statusNames[10]
+              << "\"\n"
+              << "  prompt table      " << b.promptTable.slotCount << " slots, slot 148 \""
+              << b.promptTable.texts[148] << "\", slot 154 \"" << b.promptTable.texts[154]
               << "\"\n";
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }

@@ -1,0 +1,77 @@
+// Each state build as its own program: the quote program starts it on a
+// sample installation made for its state, and the prompt table that comes
+// back with the chain shows that the build's settings were compiled in.
+#include <gtest/gtest.h>
+
+#include "fixtures/sample_installation.hpp"
+#include "glrate/build_settings.hpp"
+#include "platform/environment.hpp"
+#include "platform/program_runner.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
+  const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
+  if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
+  for (const BuildSettings* settings : kAllBuildSettings) {
+    SCOPED_TRACE(settings->dosName);
+    const std::string program = std::string(settings->dosName) + ".EXE";
+    platform::TempDir dir;
+    fixtures::SampleOptions options;
+    options.programsDirectory = std::filesystem::path(build) / "programs";
+    options.state.stateCode = std::string(settings->stateCode);
+    options.state.stateName = std::string(settings->state);
+    options.state.passProgram = program;
+    options.state.newYorkTables = settings->ReadsCodeFactorFile();
+    const fixtures::SampleInstallation sample =
+        fixtures::BuildSampleInstallation(dir.path(), options);
+    if (settings->testTarget) {
+      std::filesystem::copy_file(std::filesystem::path(build) / "test-programs" / program,
+                                 sample.HostPath("C:\\ZQ\\" + program));
+    }
+    for (const auto& [name, value] : sample.environment) platform::SetEnvironment(name, value);
+    platform::Drives() = sample.drives;
+    const std::filesystem::path keys = dir.path() / "keys";
+    platform::ReplaceTextFile(keys, {""});
+    platform::SetEnvironment("ZQ_KEYS", keys.string());
+    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir.path() / "transcript").string());
+
+    ASSERT_EQ(platform::RunCommandLine("C:QUOTE.EXE .001 1 " + program + " >QUOTE.LOG"), 0);
+    const std::string log = ReadText(sample.HostPath("C:\\ZQ\\QUOTE.LOG"));
+    EXPECT_NE(log.find("starting " + program + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("QUOTE: received the chain from the re-rating pass\n"), std::string::npos)
+        << log;
+    std::string question;
+    if (settings->stateQuestion == StateQuestion::kSurcharge) {
+      question = std::string(settings->surchargeQuestion);
+    } else if (settings->stateQuestion == StateQuestion::kNewYork) {
+      question = "\\1Select\\0 the type of code";
+    }
+    std::string slot154;
+    if (settings->newYorkCitySlots) slot154 = "\\E 3 Digit \\1New York City \\T \\C";
+    if (settings->louisianaQuestion) {
+      slot154 = "Does the \\1Louisiana Payroll Limitation Exception \\0Apply?";
+    }
+    EXPECT_NE(log.find("  prompt table      " + std::to_string(settings->promptSlotCount) +
+                       " slots, slot 148 \"" + question + "\", slot 154 \"" + slot154 + "\"\n"),
+              std::string::npos)
+        << log;
+    // The New York tables reach the block only in the builds that read them.
+    EXPECT_EQ(log.find(" 0 rating rows\n") == std::string::npos, settings->ReadsNyRatingRows())
+        << log;
+    EXPECT_EQ(log.find(" 0 codes, ") == std::string::npos, settings->ReadsCodeFactorFile()) << log;
+    platform::UnsetEnvironment("ZQ_KEYS");
+    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
+  }
+}
+
+}  // namespace
+}  // namespace zq::glrate
