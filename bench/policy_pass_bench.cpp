@@ -47,7 +47,7 @@ Timing TimePolicy(const fixtures::SampleInstallation& sample,
       sample.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
   const std::filesystem::path region =
       sample.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName));
-  const std::vector<std::uint8_t> bytes = fixtures::PolicyWorkFileBytes(options);
+  const std::vector<std::uint8_t> bytes = fixtures::SamplePolicyBytes(options);
   const std::vector<std::uint8_t> regionBytes = platform::ReadWholeFile(region);
   Timing t;
   t.records = bytes.size() / 640;
@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
   platform::SetEnvironment("ZQ_KEYS", (dir.path() / "keys").string());
   platform::SetEnvironment("ZQ_TRANSCRIPT", (dir.path() / "transcript").string());
 
-  fixtures::PolicyFixtureOptions full = fixtures::LargestPolicyOptions();
-  full.policyId = std::string(fixtures::kSamplePolicyId);
-  full.suffix = std::string(fixtures::kSampleQuoteSuffix);
+  fixtures::PolicyFixtureOptions full = fixtures::SamplePolicyOptions();
+  const fixtures::PolicyFixtureOptions largest = fixtures::LargestPolicyOptions();
+  full.linesPerSubline = largest.linesPerSubline;
+  full.firstLineNumber = largest.firstLineNumber;
   fixtures::PolicyFixtureOptions one = full;
   one.linesPerSubline = {1, 0, 0};
   one.firstLineNumber = 1;

@@ -315,6 +315,25 @@ TEST_F(PolicyPassTest, LineNumbersAndSublinesOutsideTheTablesStopThePass) {
   EXPECT_THROW(pass.Refresh(image), platform::DosError);
 }
 
+TEST_F(PolicyPassTest, FullLineTableRefreshesLines0To205) {
+  SetTransaction(5);
+  options_ = fixtures::LargestPolicyOptions();
+  const PolicyWorkFile after = Run(Policy());
+  int lines = 0;
+  for (const formats::PolicyRecord& record : after.records) {
+    if (const auto* line = std::get_if<CoverageLineRecord>(&record)) {
+      // Step 2 leaves line number 0 alone.
+      const std::int16_t expected =
+          line->lineInts[formats::kLineIndex] == 0 ? kStatusFullTerm : kStatusUnchanged;
+      EXPECT_EQ(line->lineInts[formats::kLineStatus], expected);
+      ++lines;
+    }
+  }
+  EXPECT_EQ(lines, kLineTableEntries);
+  EXPECT_EQ(after.header.headerInts[34], kLineTableEntries);
+  EXPECT_EQ(after.header.headerInts[33], 205);
+}
+
 TEST_F(PolicyPassTest, PartialLastRecordIsIgnoredAndKept) {
   SetTransaction(2);
   PolicyWorkFile stored = Policy();
