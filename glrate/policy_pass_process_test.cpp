@@ -76,5 +76,21 @@ TEST_F(PolicyPassProcessTest, ReceiverReadsTheRefreshedPolicyOnFileNumber2) {
   EXPECT_NE(log.find("classRefreshDone 1"), std::string::npos) << log;
 }
 
+TEST_F(PolicyPassProcessTest, DamagedRecordLateInThePolicyEndsThePassWithBothFilesUnchanged) {
+  const std::filesystem::path policyPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  const std::filesystem::path regionPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName));
+  std::vector<std::uint8_t> bytes = platform::ReadWholeFile(policyPath);
+  // The last coverage line (record 8) gets a line number past the table.
+  bytes[7 * 640 + 2] = 0xFF;
+  bytes[7 * 640 + 3] = 0x00;
+  platform::ReplaceFile(policyPath, bytes);
+  const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath);
+  EXPECT_EQ(platform::RunCommandLine("C:QUOTE.EXE .001 1 >QUOTE.LOG"), 1);
+  EXPECT_EQ(platform::ReadWholeFile(policyPath), bytes);
+  EXPECT_EQ(platform::ReadWholeFile(regionPath), region);
+}
+
 }  // namespace
 }  // namespace zq::glrate
