@@ -217,10 +217,11 @@ void RaterPass::ReadDataTables() {
   passTables_.savingWord = block_.startupTables.promptDictionary[31];
   passTables_.readingWord = block_.startupTables.promptDictionary[32];
   // The policy-level factor steps read the revision's tables in the block.
+  limitState_ = std::make_shared<LimitFactorState>();
   levelSteps_ = MakePolicyLevelSteps(
       {block_.classGroupList, block_.rateTables.rateTableInts, block_.ratingMatrix,
        block_.ratingTableKeys, passTables_.overrideSwitch, settings_.unroundedFlaggedProducts},
-      std::make_shared<LimitFactorState>());
+      limitState_);
 }
 
 void RaterPass::RefreshPolicyFile() {
@@ -246,7 +247,11 @@ void RaterPass::RefreshPolicyFile() {
   if (!std::filesystem::exists(host)) {
     throw DosError(dos_error::kFileNotFound, "File not found: " + block_.policyDrive() + name);
   }
+  // The table factors are the answers of prompt slots 11-13, 116-117 and
+  // 141-142: the steps start from what the block holds and hand theirs on.
+  if (limitState_) limitState_->limitFactorValues = block_.limitFactorValues;
   RefreshStoredPolicy(block_, passTables_, handOverMode_, &console_.screen(), levelSteps_, host);
+  if (limitState_) block_.limitFactorValues = limitState_->limitFactorValues;
   policyFile_ =
       platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdateExisting);
 }

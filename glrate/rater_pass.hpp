@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMo
 // Sets transactionCode, isTransaction3, the label mode, policyFileName,
 // regionFileName and thirdWorksheetRow.
 void MakePolicyFileNames(RaterSharedBlock& block);
+
+struct LimitFactorState;
 
 class RaterPass {
  public:
@@ -112,6 +115,7 @@ class RaterPass {
   // the policy-level factor steps it runs.
   PolicyPassTables passTables_;
   PolicyLevelSteps levelSteps_;
+  std::shared_ptr<LimitFactorState> limitState_;
   // The program data, read on from item 1 by the start-up table steps.
   ProgramDataReader programData_{kProgramData};
   int step_ = 0;
