@@ -72,4 +72,15 @@ function(zq_state_build dosName)
     zq_program(${dosName} SOURCES ${main} DEPS zq_glrate)
   endif()
   target_compile_definitions(${dosName} PRIVATE ZQ_BUILD_SETTINGS=${ARG_SETTINGS})
+  zq_release_stamp(${dosName})
+endfunction()
+
+# Puts the release stamp of the build's settings table (generation and
+# date) behind the program file after every link, as the releases carried
+# it behind the load image.
+function(zq_release_stamp dosName)
+  add_dependencies(${dosName} zq_release_stamp)
+  add_custom_command(TARGET ${dosName} POST_BUILD
+                     COMMAND zq_release_stamp $<TARGET_FILE:${dosName}> ${dosName}
+                     VERBATIM)
 endfunction()
