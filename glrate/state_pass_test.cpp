@@ -102,6 +102,35 @@ TEST_F(StatePassTest, SurchargeBuildReservesLineZeroAndHandsTheAnswerOn) {
   EXPECT_EQ(block_.surchargeAnswerCopy, 9);
 }
 
+// Through the whole pass: with ten lines in use the former line 9 is gone
+// from the record the finish writes.
+TEST_F(StatePassTest, AllTenManualLinesInUseLoseLineNineInTheWrittenRecord) {
+  PolicyWorkFile stored = Policy(kAnswerYes);
+  ManualLinesRecord& m = Manual(stored);
+  for (std::size_t i = 0; i < m.manualLabels.size(); ++i) {
+    m.manualLabels[i] = Label("COVERAGE " + std::to_string(i));
+    m.manualReals[i] = {100.0f + static_cast<float>(i), 0.0f, 0.0f};
+  }
+  PolicyWorkFile refreshed = Run(kGlra2Settings, stored);
+  const ManualLinesRecord after = Manual(refreshed);
+  EXPECT_EQ(after.manualLabels[0], Label("COVERAGE 0"));
+  EXPECT_EQ(after.manualReals[0][0], 0.0f);
+  for (std::size_t e = 1; e < after.manualLabels.size(); ++e) {
+    EXPECT_EQ(after.manualLabels[e], Label("COVERAGE " + std::to_string(e - 1))) << e;
+    EXPECT_EQ(after.manualReals[e][0], 100.0f + static_cast<float>(e - 1)) << e;
+  }
+}
+
+TEST_F(StatePassTest, LouisianaAnswerIsHandedOnUntouched) {
+  block_.louisianaAnswer = 1;
+  const PolicyWorkFile stored = Policy(0);
+  PolicyWorkFile louisiana = Run(kGlra7Settings, stored);
+  EXPECT_EQ(block_.louisianaAnswer, 1);
+  PolicyWorkFile countrywide = Run(kGlra9Settings, stored);
+  EXPECT_EQ(formats::EncodePolicyWorkFile(louisiana, true),
+            formats::EncodePolicyWorkFile(countrywide, true));
+}
+
 TEST_F(StatePassTest, SurchargeLineAmountsAreTakenBelowTransaction4) {
   PolicyWorkFile stored = Policy(kAnswerYes);
   Manual(stored).manualLabels[0] = Label("West Virginia Policy Surcharge");
