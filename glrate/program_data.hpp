@@ -25,6 +25,8 @@ static_assert(kDataTablesItems + kDataTables2Items + kPromptTableItems == kProgr
 
 // The New York build's program data (the reference).
 extern const std::array<std::string_view, kProgramDataItems> kProgramData;
+// Index in kProgramData of dictionary word 1 (words 1-52 follow in order).
+inline constexpr std::size_t kFirstDictionaryWordItem = 75;
 
 // READ over the items: the next item each call. Past the last item is
 // "Out of DATA" (error 4).

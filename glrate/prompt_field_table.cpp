@@ -224,63 +224,6 @@ constexpr std::array<std::string_view, 3> kCodeTypes = {
     "Municipal Liability (except as noted in option 2)",
     "Miscellaneous & Buildings or Premises Liability", "Not a Municipal Liability"};
 
-// The dictionary of the prompt language (words 1-52) as GLRA2 holds it.
-constexpr std::array<std::string_view, 53> kDictionaryWords = {
-    "",
-    "Liability",
-    "Description",
-    "Code",
-    "Deductible",
-    "Enter",
-    "Factor",
-    "Coverage",
-    "Percentage",
-    "Type of",
-    "Press",
-    "K",
-    "Limit",
-    "M",
-    "Number",
-    "Option",
-    "Please Standby",
-    "Delete",
-    "Rate",
-    "Select",
-    "Territory",
-    "$",
-    "$",
-    "$",
-    "$",
-    "$",
-    "$",
-    "Aggregate",
-    "Bodily Injury",
-    "Combined Single Limits",
-    "Deleting",
-    "Saving",
-    "Reading",
-    "General Liability",
-    "Rating",
-    "Increase Limits Factor",
-    "Storekeepers",
-    "Location",
-    "Subline",
-    "Vantrel",
-    "n",
-    "Occurrence",
-    "Property Damage",
-    "Table A",
-    "Table B",
-    "Split Limits",
-    "Policy",
-    "Person",
-    "Accident",
-    "Per",
-    "Premium",
-    "Minimum Premium",
-    "Other Limits",
-};
-
 template <std::size_t N>
 void ReadList(ProgramDataReader& data, std::array<std::string, N>& list, std::size_t count = N) {
   for (std::size_t i = 0; i < count; ++i) list[i] = data.ReadText();
@@ -444,8 +387,10 @@ void BuildPromptTable(ProgramDataReader& data, const BuildSettings& settings,
   }
 
   if (settings.dictionaryWordsWrittenOut) {
+    // The words GLRA2 writes out are those of the program data's dictionary.
     std::array<std::string, 53> words;
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = std::string(kDictionaryWords[i]);
+    for (std::size_t i = 1; i < words.size(); ++i)
+      words[i] = std::string(kProgramData[kFirstDictionaryWordItem + i - 1]);
     for (const PromptSlotDef& def : kReferenceSlots) {
       if (def.writesText)
         table.texts[def.slot] = WriteOutDictionaryWords(table.texts[def.slot], words);
