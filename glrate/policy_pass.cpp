@@ -373,6 +373,10 @@ void PolicyPass::SetManualAmounts() {
 void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLineRecord& line) {
   block_.passRegisters[kRegisterProgressWord] = kWordReading;
   formats::UnpackCoverageLine(buffer, block_.thirdWorksheetRow != 0, line);
+  // Values A and B are not per slot: reading a line sets them, so a line
+  // that no step reopens is written back with its own.
+  currentLineValueA_ = line.currentLineValueA;
+  currentLineValueB_ = line.currentLineValueB;
 }
 
 PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {

@@ -143,6 +143,38 @@ INSTANTIATE_TEST_SUITE_P(ByTransaction, StatusMoveTest,
                              StatusCase{5, 1, 7, 7, 0x0C}, StatusCase{2, 1, 2, 4, 0x0C},
                              StatusCase{2, 1, 6, 7, 0x0C}, StatusCase{2, 1, 10, 10, 0x0C}));
 
+// Values A and B of a line are read with it: a line that no step reopens
+// keeps its own, and a reopened line that is not a third-row line keeps its
+// own B.
+TEST_F(PolicyPassTest, LineValuesAAndBStayWithTheirLineUnlessReopened) {
+  for (const int code : {3, 2}) {
+    SCOPED_TRACE(code);
+    SetTransaction(code);
+    PolicyWorkFile stored = Policy();
+    stored.header.headerInts[27] = 1;  // the previous pass was not a transaction-3 pass
+    for (const std::int64_t number : {2, 4, 6}) {
+      auto& line = std::get<CoverageLineRecord>(stored.records.at(number - 2));
+      line.currentLineValueA = 700.0f + static_cast<float>(number);
+      line.currentLineValueB = -1.0f - static_cast<float>(number);
+    }
+    const PolicyWorkFile after = Run(stored);
+    ASSERT_NE(refreshSteps_, 0);
+    for (const std::int64_t number : {2, 4, 6}) {
+      SCOPED_TRACE(number);
+      const CoverageLineRecord& before = LineAt(stored, number);
+      const CoverageLineRecord& line = LineAt(after, number);
+      if (code == 3) {
+        EXPECT_EQ(line.currentLineValueA, before.currentLineValueA);
+        EXPECT_EQ(line.currentLineValueB, before.currentLineValueB);
+        continue;
+      }
+      EXPECT_EQ(line.currentLineValueA, before.worksheet[0][kStepPremium]);
+      EXPECT_EQ(line.currentLineValueB,
+                number == 6 ? before.worksheet[2][kStepPremium] : before.currentLineValueB);
+    }
+  }
+}
+
 TEST_F(PolicyPassTest, NoRefreshStepsWhenTheProductRowForbidsOrHandOverModeIs3) {
   SetTransaction(5);
   block_.productTable[kLob][5] = 1;
