@@ -153,6 +153,14 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
   // The refreshed values the quote screens answer into (the prompt table
   // names them as members of the block).
   block_.headerReals = values_.header.headerReals;
+  // The rest of the refreshed header goes on to the chained program too,
+  // in place of what start-up set before the policy was read.
+  block_.headerTexts = values_.header.headerTexts;
+  block_.furtherReals = values_.header.furtherReals;
+  for (std::size_t g = 0; g < block_.groupInts.size(); ++g) {
+    std::copy_n(values_.header.groups[g].ints.begin(), block_.groupInts[g].size(),
+                block_.groupInts[g].begin());
+  }
   block_.memoText = values_.memo.memoText;
   block_.packageRows = values_.package.packageRows;
   classFile_.reset();

@@ -429,6 +429,24 @@ TEST_F(PolicyPassTest, ModifierSelectedFromTheClassGroupTable) {
   EXPECT_EQ(m[10], FactorProduct(modifiers));
 }
 
+TEST_F(PolicyPassTest, RefreshedHeaderValuesGoOnInTheBlock) {
+  SetTransaction(4);
+  PolicyWorkFile stored = Policy();
+  stored.header.furtherReals[3] = 0.8f;
+  stored.header.headerTexts[2] = "TEXT2 ";
+  const PolicyWorkFile after = Run(stored);
+  EXPECT_EQ(block_.furtherReals, after.header.furtherReals);
+  EXPECT_EQ(block_.furtherReals[3], 0.8f);
+  EXPECT_EQ(block_.headerTexts[2], "TEXT2 ");
+  EXPECT_EQ(block_.headerTexts[6], "GL0194") << "the revision in use, not the stored one";
+  for (std::size_t g = 0; g < block_.groupInts.size(); ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_TRUE(std::equal(block_.groupInts[g].begin(), block_.groupInts[g].end(),
+                           after.header.groups[g].ints.begin()));
+  }
+  EXPECT_EQ(block_.groupInts[0][3], 1) << "the active lines of subline 0";
+}
+
 // The pass on disk: the class refresh of the first pass after the flag was
 // cleared, the region records and the all-or-nothing write.
 class StoredPolicyTest : public PolicyPassTest {

@@ -109,7 +109,8 @@ TEST_F(RatingTablesStartUpTest, TheSampleRevisionsTablesReachTheChainedProgram) 
   EXPECT_EQ(b.tablesReadMarker, 2);
   EXPECT_EQ(b.headerTexts[6], "GL0194");
   EXPECT_EQ(b.headerInts[8], 640);
-  EXPECT_EQ(b.groupInts[1][0], 336);
+  // The stored policy's group integers, read over what start-up set (336).
+  EXPECT_EQ(b.groupInts[1][0], 2);
   EXPECT_EQ(b.groupInts[3][8], 1);                          // multiplier option with loss costs
   EXPECT_EQ(b.startupTables.worksheetSteps[0][22], "=AP");  // transaction code 5
   EXPECT_EQ(console_->FunctionKeyText(1), "");              // cleared again before the chain
