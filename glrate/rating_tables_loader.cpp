@@ -86,10 +86,12 @@ void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platfor
   inputs.rateTableInt1 = block.rateTables.rateTableInts[1];
   inputs.rateFactorTable3 = block.rateTables.rateFactorTable3;
 
-  // The marker and the title are among the working values that start from
-  // zero; the marker is 2 again once the escape classes and words are read.
+  // The marker, the title and the memo text are among the working values
+  // that start from zero; the marker is 2 again once the escape classes and
+  // words are read.
   block.tablesReadMarker = 0;
   block.titleText.clear();
+  block.memoText.clear();
   ReadDataTables(data, inputs, block.startupTables, block.ratingMatrix, block.ratingTableKeys,
                  console);
   switch (settings.sixthPrintImage) {

@@ -169,5 +169,21 @@ TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimit
   EXPECT_TRUE(pass_->block().nyRatingRows.empty());
 }
 
+// The working values of the program data start from empty whatever the
+// block held: a chained program must not find the last quote's memo.
+TEST(ReadStartupTablesTest, WorkingValuesOfTheBlockStartEmpty) {
+  RaterSharedBlock block;
+  block.parameterIntegers[3] = 7;
+  block.memoText = "the memo of another quote";
+  block.titleText = "Another title";
+  block.tablesReadMarker = 5;
+  ProgramDataReader data(kProgramData);
+  ReadStartupTables(block, data, nullptr, kGlra1Settings);
+  EXPECT_EQ(block.memoText, "");
+  EXPECT_EQ(block.titleText, " General Liability");
+  EXPECT_EQ(block.tablesReadMarker, 2);
+  EXPECT_EQ(data.Position(), kDataTablesItems + kDataTables2Items);
+}
+
 }  // namespace
 }  // namespace zq::glrate
