@@ -53,6 +53,9 @@ void RaterPass::ReadRegionFile() {
 
   const formats::RegionValues values = formats::LoadRegionValues(file, initial);
   file.Close();
+  // Without a product table the stored-policy word would be whatever the
+  // block held (0 at a fresh start), and the refresh would empty the quote's
+  // policy work file: such a file is refused like a missing one.
   if (!values.productTableFound) {
     throw DosError(dos_error::kInputPastEnd, "region file has no product table: " + dosName);
   }
