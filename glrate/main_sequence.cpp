@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "glrate/block_policy_values.hpp"
 #include "glrate/error_handler.hpp"
 #include "glrate/policy_level_steps.hpp"
 #include "glrate/policy_pass.hpp"
@@ -249,9 +250,10 @@ void RaterPass::RefreshPolicyFile() {
   }
   // The table factors are the answers of prompt slots 11-13, 116-117 and
   // 141-142: the steps start from what the block holds and hand theirs on.
-  if (limitState_) limitState_->limitFactorValues = block_.limitFactorValues;
+  // So do the other working values of those steps.
+  if (limitState_) LoadLimitFactorState(block_, *limitState_);
   RefreshStoredPolicy(block_, passTables_, handOverMode_, &console_.screen(), levelSteps_, host);
-  if (limitState_) block_.limitFactorValues = limitState_->limitFactorValues;
+  if (limitState_) StoreLimitFactorState(*limitState_, block_);
   policyFile_ =
       platform::RecordFile::Open(host, kPolicyRecordLength, platform::OpenMode::kUpdateExisting);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "glrate/block_policy_values.hpp"
 #include "glrate/classification_lookup.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/progress_line.hpp"
@@ -129,9 +130,16 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
   }
   // The header values start from what start-up set (the record length,
   // the highest line number, the revision id in header text 6).
+  // The package, manual-coverage and memo values start empty: those of an
+  // earlier pass would be written into a policy that has no such record.
   values_ = PolicyValues{};
-  std::copy(block_.headerInts.begin(), block_.headerInts.end(), values_.header.headerInts.begin());
+  values_.header = BlockHeader(block_);
   values_.header.headerTexts[6] = block_.revisionId;
+  slot_ = BlockSlot(block_);
+  classValues_ =
+      ClassLookupValues{block_.classKey, block_.classLastRecord(), block_.classFound,
+                        block_.classRecordText, block_.passRegisters[kRegisterClassSteps]};
+  lineTable_ = {};
   // Record numbers of an earlier pass would name records of another file.
   block_.passRegisters[kRegisterStatusRecord] = 0;
   block_.passRegisters[kRegisterManualRecord] = 0;
@@ -148,23 +156,23 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
   SweepManualLines();
   FinishPolicyPass();
 
-  std::copy(values_.header.headerInts.begin(), values_.header.headerInts.end(),
-            block_.headerInts.begin());
-  // The refreshed values the quote screens answer into (the prompt table
-  // names them as members of the block).
-  block_.headerReals = values_.header.headerReals;
-  // The rest of the refreshed header goes on to the chained program too,
-  // in place of what start-up set before the policy was read.
-  block_.headerTexts = values_.header.headerTexts;
-  block_.furtherReals = values_.header.furtherReals;
-  for (std::size_t g = 0; g < block_.groupInts.size(); ++g) {
-    std::copy_n(values_.header.groups[g].ints.begin(), block_.groupInts[g].size(),
-                block_.groupInts[g].begin());
-  }
-  block_.memoText = values_.memo.memoText;
-  block_.packageRows = values_.package.packageRows;
+  StorePolicyValues();
   classFile_.reset();
   return std::move(image_);
+}
+
+void PolicyPass::StorePolicyValues() {
+  StoreHeader(values_.header, block_);
+  block_.lineTable = lineTable_;
+  StoreSlot(slot_, block_);
+  StorePackage(values_.package, block_);
+  StoreManualLines(values_.manual, block_);
+  StoreMemo(values_.memo, block_);
+  block_.classRefresh = classRefreshOn_ ? "ON" : "OFF";
+  block_.classKey = classValues_.classKey;
+  block_.classLastRecord() = classValues_.classLastRecord;
+  block_.classFound = classValues_.classFound;
+  block_.classRecordText = classValues_.classRecordText;
 }
 
 void PolicyPass::ReadPolicyHeader() {
@@ -284,15 +292,14 @@ void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
   }
   block_.passRegisters[kRegisterHighestLine] = Header(kHighestLineNumber);
 
+  CoverageLineRecord& line = slot_;
   if (classRefreshOn_) {
-    CoverageLineRecord line;
     UnpackCurrentLine(buffer, line);
     LookUpClassification(line);
     buffer = PackCurrentLine(line);
     image_.Put(recordNumber, buffer);
   }
   if (refreshSteps_ != 0) {
-    CoverageLineRecord line;
     UnpackCurrentLine(buffer, line);
     ShowProgress(line);
     ApplyRefreshSteps(line);

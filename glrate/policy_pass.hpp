@@ -156,7 +156,9 @@ class PolicyPass {
   std::int16_t LineTable(int row, int lineNumber) const;
   const RegionTotalValues& regionRecord2() const { return regionRecord2_; }
   const RegionTotalValues& regionRecord3() const { return regionRecord3_; }
-  std::int16_t slotLineSubStatus() const { return slotLineSubStatus_; }
+  std::int16_t slotLineSubStatus() const { return slot_.lineSubStatus; }
+  // Slot 0 of the line tables: the current line.
+  const formats::CoverageLineRecord& slot() const { return slot_; }
   const ClassLookupValues& classValues() const { return classValues_; }
   float currentLineValueA() const { return currentLineValueA_; }
   float currentLineValueB() const { return currentLineValueB_; }
@@ -183,6 +185,8 @@ class PolicyPass {
   std::int16_t WriteOrFree(bool wanted, std::int16_t recordNumber,
                            const formats::PolicyRecordBuffer& packed);
   void WritePolicyHeader();
+  // Moves the refreshed policy values into the block (the end of step 20).
+  void StorePolicyValues();
 
   RaterSharedBlock& block_;
   const PolicyPassTables& tables_;
@@ -197,7 +201,9 @@ class PolicyPass {
   bool classRefreshOn_ = false;
   float currentLineValueA_ = 0.0f;
   float currentLineValueB_ = 0.0f;
-  std::int16_t slotLineSubStatus_ = 0;
+  // Slot 0 starts as the block holds it; each line unpacked replaces what
+  // its record stores.
+  formats::CoverageLineRecord slot_;
   ClassLookupValues classValues_;
   std::optional<formats::ClassificationFile> classFile_;
   RegionTotalValues regionRecord2_;

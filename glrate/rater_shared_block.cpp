@@ -124,6 +124,55 @@ void VisitPromptLists(Io& io, Lists& l) {
   io.Texts(l.packageGroups, kItem);
 }
 
+// The refreshed policy values of the pass, behind everything else.
+template <typename Io, typename Block>
+void VisitPolicyValues(Io& io, Block& b) {
+  io.Ints(b.furtherInts);
+  for (auto& group : b.groupTwinInts) {
+    for (auto& twin : group) io.Ints(twin);
+  }
+  for (auto& reals : b.groupReals) io.Reals(reals);
+  io.Ints(b.groupWords);
+  for (auto& codes : b.groupCodes) io.Ints(codes);
+  for (auto& factors : b.groupFactors) io.Reals(factors);
+  for (auto& row : b.lineTable) io.Ints(row);
+
+  io.Ints(b.lineInts);
+  for (std::size_t t = 0; t < b.lineTexts.size(); ++t) {
+    io.Text(b.lineTexts[t], RaterSharedBlock::kLineTextCapacities[t]);
+  }
+  io.Reals(b.lineFactors);
+  for (auto& row : b.lineWorksheet) io.Reals(row);
+  io.Reals(b.lineAmounts);
+  for (auto& set : b.limitCells) {
+    for (auto& cells : set) io.Reals(cells);
+  }
+  io.Int(b.lineFlags);
+  io.Texts(b.lineCodes, 6);
+  io.Int(b.lineSubStatus);
+
+  io.Ints(b.packageInts);
+  io.Ints(b.packageStatuses);
+  io.Texts(b.packageCodes, 6);
+  for (auto& couple : b.packageCouples) io.Reals(couple);
+
+  io.Texts(b.manualLabels, 40);
+  for (auto& line : b.manualReals) io.Reals(line);
+  io.Int(b.manualSubStatus);
+  for (auto& group : b.memoReals) {
+    for (auto& row : group) io.Reals(row);
+  }
+
+  io.Text(b.classRefresh, 3);
+  io.Real(b.classKey);
+  io.Int(b.classFound);
+  io.LongText(b.classRecordText, RaterSharedBlock::kClassRecordTextCapacity);
+  io.Ints(b.limitList);
+  for (auto& group : b.limitWorkIntegers) {
+    for (auto& set : group) io.Ints(set);
+  }
+}
+
 template <typename Io, typename Block>
 void VisitMembers(Io& io, Block& b) {
   io.Ints(b.settings);
@@ -185,6 +234,8 @@ void VisitMembers(Io& io, Block& b) {
   io.Reals(b.limitFactorValues);
   io.Text(b.memoText, 240);
   for (auto& row : b.packageRows) io.Reals(row);
+
+  VisitPolicyValues(io, b);
 }
 
 class Measurer {
@@ -208,7 +259,9 @@ class Measurer {
   void RatingRows(const formats::NyRatingRows&) {
     size += 2 + 12 * static_cast<std::size_t>(formats::kNyRatingRowsCapacity);
   }
+  void Real(const float&) { size += 4; }
   void Text(const std::string&, std::size_t capacity) { size += 1 + capacity; }
+  void LongText(const std::string&, std::size_t capacity) { size += 2 + capacity; }
   template <std::size_t N>
   void Texts(const std::array<std::string, N>&, std::size_t capacity) {
     size += N * (1 + capacity);
@@ -235,6 +288,11 @@ class Writer {
       formats::EncodeReal(b, v);
       out_.insert(out_.end(), b, b + 4);
     }
+  }
+  void Real(const float& v) {
+    std::uint8_t b[4];
+    formats::EncodeReal(b, v);
+    out_.insert(out_.end(), b, b + 4);
   }
   void Byte(const std::uint8_t& v) { out_.push_back(v); }
   void Int32(const std::int32_t& v) {
@@ -269,6 +327,17 @@ class Writer {
     out_.insert(out_.end(), text.begin(), text.end());
     out_.insert(out_.end(), capacity - text.size(), 0);
   }
+  // A text longer than a length byte can count: a 16-bit length.
+  void LongText(const std::string& text, std::size_t capacity) {
+    if (text.size() > capacity) {
+      throw DosError(dos_error::kOverflow, "text too long for the shared block: \"" + text + "\"");
+    }
+    std::uint8_t b[2];
+    formats::EncodeFixed16(b, static_cast<std::uint16_t>(text.size()));
+    out_.insert(out_.end(), b, b + 2);
+    out_.insert(out_.end(), text.begin(), text.end());
+    out_.insert(out_.end(), capacity - text.size(), 0);
+  }
   template <std::size_t N>
   void Texts(const std::array<std::string, N>& a, std::size_t capacity) {
     for (const std::string& t : a) Text(t, capacity);
@@ -295,6 +364,10 @@ class Reader {
       v = formats::DecodeReal(data_ + pos_);
       pos_ += 4;
     }
+  }
+  void Real(float& v) {
+    v = formats::DecodeReal(data_ + pos_);
+    pos_ += 4;
   }
   void Byte(std::uint8_t& v) { v = data_[pos_++]; }
   void Int32(std::int32_t& v) {
@@ -332,6 +405,15 @@ class Reader {
     text.assign(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
     pos_ += 1 + capacity;
   }
+  void LongText(std::string& text, std::size_t capacity) {
+    const std::size_t length = formats::DecodeFixed16(data_ + pos_);
+    if (length > capacity) {
+      throw DosError(dos_error::kInputPastEnd,
+                     "damaged shared block: text length " + std::to_string(length));
+    }
+    text.assign(reinterpret_cast<const char*>(data_ + pos_ + 2), length);
+    pos_ += 2 + capacity;
+  }
   template <std::size_t N>
   void Texts(std::array<std::string, N>& a, std::size_t capacity) {
     for (std::string& t : a) Text(t, capacity);
@@ -356,6 +438,23 @@ const std::array<std::int16_t, 7>& RaterSharedBlock::ProductRow(int row) const {
     throw DosError(dos_error::kSubscriptOutOfRange, "product table row " + std::to_string(row));
   }
   return productTable[static_cast<std::size_t>(row)];
+}
+
+namespace {
+
+std::size_t ActiveLinesIndex(int s) {
+  if (s < 0 || s > kLastSubline) {
+    throw DosError(dos_error::kSubscriptOutOfRange, "activeLines(" + std::to_string(s) + ")");
+  }
+  return static_cast<std::size_t>(s);
+}
+
+}  // namespace
+
+// Group integer 3 of group s counts its active lines.
+std::int16_t& RaterSharedBlock::activeLines(int s) { return groupInts[ActiveLinesIndex(s)][3]; }
+std::int16_t RaterSharedBlock::activeLines(int s) const {
+  return groupInts[ActiveLinesIndex(s)][3];
 }
 
 std::size_t RaterSharedBlock::EncodedSize() {

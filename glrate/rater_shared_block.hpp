@@ -29,6 +29,7 @@
 #include "formats/rate_reduction_file.hpp"
 #include "formats/rate_table_file.hpp"
 #include "formats/territory_file.hpp"
+#include "glrate/line_bounds.hpp"
 #include "glrate/prompt_field_table.hpp"
 #include "glrate/startup_tables.hpp"
 
@@ -36,7 +37,7 @@ namespace zq::glrate {
 
 struct RaterSharedBlock {
   // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 4;
+  static constexpr std::uint16_t kVersion = 5;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;
@@ -133,6 +134,61 @@ struct RaterSharedBlock {
   std::string memoText;  // 240 characters are stored
   std::array<std::array<float, 6>, 18> packageRows{};
 
+  // The refreshed policy values of the pass, as step 20 leaves them. With
+  // headerInts, headerTexts, headerReals, furtherReals, groupInts, memoText
+  // and packageRows above they are the policy header, the line and record
+  // tables the program chained to reads.
+  static constexpr std::size_t kClassRecordTextCapacity = 300;
+  static constexpr std::array<std::size_t, 5> kLineTextCapacities = {70, 80, 1, 6, 10};
+  // The rest of the header: further integers and, per group g, the group
+  // values beside groupInts (twin integers [k][t], row 8 the limit tables).
+  std::array<std::int16_t, 16> furtherInts{};
+  std::array<std::array<std::array<std::int16_t, 2>, 11>, 4> groupTwinInts{};
+  std::array<std::array<float, 3>, 4> groupReals{};
+  std::array<std::int16_t, 4> groupWords{};
+  std::array<std::array<std::int16_t, 8>, 4> groupCodes{};
+  std::array<std::array<float, 3>, 4> groupFactors{};
+  // lineTable[row][line number]: row 0 the record, 1 the subline, 2 the
+  // status, 3 cleared with them, 4 the record of the secondary line.
+  std::array<std::array<std::int16_t, kLineTableEntries>, 5> lineTable{};
+  // Slot 0 of the line tables: the current line as last unpacked and
+  // packed. Its line word and the current line values A and B are not part
+  // of the block; they travel in the record only.
+  std::array<std::int16_t, 40> lineInts{};
+  std::array<std::string, 5> lineTexts;
+  std::array<float, 10> lineFactors{};
+  std::array<std::array<float, 23>, 3> lineWorksheet{};
+  std::array<float, 6> lineAmounts{};
+  std::array<std::array<std::array<float, 3>, 3>, 2> limitCells{};  // [set][cell j][group i]
+  std::int16_t lineFlags = 0;
+  std::array<std::string, 2> lineCodes;  // 6 characters each
+  std::int16_t lineSubStatus = 0;
+  // The package record's values (packageRows above).
+  std::array<std::int16_t, 41> packageInts{};
+  std::array<std::int16_t, 6> packageStatuses{};
+  std::array<std::string, 6> packageCodes;  // 6 characters each
+  std::array<std::array<float, 2>, 6> packageCouples{};
+  // The manually rated coverages: labels, amounts 0-2 of each line, and the
+  // manual sub-status (the memo record stores it too).
+  std::array<std::string, 10> manualLabels;  // 40 characters each
+  std::array<std::array<float, 3>, 10> manualReals{};
+  std::int16_t manualSubStatus = 0;
+  // The memo reals (g, j, i) beside memoText.
+  std::array<std::array<std::array<float, 5>, 3>, 4> memoReals{};
+  // "ON" when this pass looked every coverage line up again, else "OFF".
+  std::string classRefresh;
+  // The classification lookup: the last key searched, whether it was found
+  // (1, 0) and the text of the last class found (128, 250 or 300
+  // characters). classLastRecord is held in startupIntegers(0).
+  float classKey = 0.0f;
+  std::int16_t classFound = 0;
+  std::string classRecordText;
+  // The increased-limits and deductible steps: the last list searched
+  // (element 0 its length) and the working integers (g, t, k), k = 1..8
+  // (8 the limit class code). The search registers are passRegisters 24-27.
+  std::array<std::int16_t, 102> limitList{};
+  std::array<std::array<std::array<std::int16_t, 9>, 2>, 4> limitWorkIntegers{};
+
   // The hand-over values.
   std::int16_t& handOver1() { return passRegisters[42]; }
   std::int16_t& handOver2() { return passRegisters[43]; }
@@ -144,6 +200,24 @@ struct RaterSharedBlock {
   std::int16_t handOver3() const { return passRegisters[119]; }
   std::int16_t handOver4() const { return passRegisters[158]; }
   std::int16_t classRefreshDone() const { return headerInts[31]; }
+
+  // Policy values that live in the pass registers and the header groups.
+  std::int16_t& packageFlag() { return passRegisters[86]; }
+  std::int16_t& statusRecordNumber() { return passRegisters[89]; }
+  std::int16_t& manualRecordNumber() { return passRegisters[90]; }
+  std::int16_t& memoRecordNumber() { return passRegisters[91]; }
+  std::int16_t& refreshSteps() { return passRegisters[163]; }
+  std::int16_t& classLastRecord() { return startupTables.startupIntegers[0]; }
+  std::int16_t packageFlag() const { return passRegisters[86]; }
+  std::int16_t statusRecordNumber() const { return passRegisters[89]; }
+  std::int16_t manualRecordNumber() const { return passRegisters[90]; }
+  std::int16_t memoRecordNumber() const { return passRegisters[91]; }
+  std::int16_t refreshSteps() const { return passRegisters[163]; }
+  std::int16_t classLastRecord() const { return startupTables.startupIntegers[0]; }
+  // Active coverage lines of subline s (group integer 3); DosError 9
+  // outside 0..2.
+  std::int16_t& activeLines(int s);
+  std::int16_t activeLines(int s) const;
 
   // Drive prefixes by role.
   const std::string& programDrive() const { return drivePrefixes[0]; }

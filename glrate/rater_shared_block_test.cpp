@@ -67,6 +67,31 @@ RaterSharedBlock SampleBlock() {
   b.limitFactorValues[5] = 1.25f;
   b.memoText = std::string(240, 'M');
   b.packageRows[17][5] = -7.5f;
+  b.furtherInts[15] = -15;
+  b.groupTwinInts[3][8] = {14, 15};
+  b.groupCodes[1][7] = 5;
+  b.groupFactors[0][2] = 0.95f;
+  b.lineTable[2][205] = 10;
+  b.lineTable[4][0] = 3;
+  b.lineInts[39] = 39;
+  b.lineTexts = {std::string(70, 'D'), std::string(80, 'E'), "X", "ABCDEF", "0123456789"};
+  b.lineWorksheet[2][22] = 12.5f;
+  b.limitCells[1][2][2] = 1.1f;
+  b.lineCodes = {"CODE0", "CODE1"};
+  b.lineSubStatus = 4;
+  b.packageStatuses[5] = 7;
+  b.packageCodes[0] = "PKG001";
+  b.packageCouples[5][1] = -2.0f;
+  b.manualLabels[9] = std::string(40, 'L');
+  b.manualReals[9][2] = 99.0f;
+  b.manualSubStatus = 6;
+  b.memoReals[3][2][4] = 1.234f;
+  b.classRefresh = "OFF";
+  b.classKey = 41624.0f;
+  b.classFound = 1;
+  b.classRecordText = std::string(300, 'C');
+  b.limitList[101] = 101;
+  b.limitWorkIntegers[3][1][8] = -2;
   return b;
 }
 
@@ -80,12 +105,12 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {
   // A change of this size or of the preamble is a layout change: bump kVersion.
-  EXPECT_EQ(RaterSharedBlock::kVersion, 4);
-  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 128889u);
+  EXPECT_EQ(RaterSharedBlock::kVersion, 5);
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 133623u);
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  EXPECT_EQ(bytes[0], 4);
+  EXPECT_EQ(bytes[0], 5);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 128889u);
+  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 133623u);
   // settings S(0) = -10 little-endian right behind the preamble.
   EXPECT_EQ(bytes[6], 0xF6);
   EXPECT_EQ(bytes[7], 0xFF);
@@ -95,6 +120,50 @@ TEST(RaterSharedBlockTest, LayoutIsFixed) {
   EXPECT_EQ(bytes[registers + 2 * 158], 0xFF);
   EXPECT_EQ(bytes[registers + 2 * 158 + 1], 0xFF);
   EXPECT_EQ(bytes[registers + 402 + 2 * 31], 1);
+}
+
+TEST(RaterSharedBlockTest, RefreshedPolicyValuesFollowThePromptTable) {
+  const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
+  // The policy values start where the layout of version 4 ended.
+  const std::size_t policy = 128889;
+  EXPECT_EQ(formats::DecodeInt16(&bytes[policy + 2 * 15]), -15);  // furtherInts(15)
+  // groupTwinInts: group 3, row 8, element 1.
+  EXPECT_EQ(formats::DecodeInt16(&bytes[policy + 32 + 44 * 3 + 4 * 8 + 2]), 15);
+  struct Field {
+    const char* what;
+    std::size_t offset;
+    std::int16_t value;
+  };
+  const std::size_t lineTable = policy + 376;
+  const std::size_t lineInts = lineTable + 2060;
+  const std::size_t lineSubStatus = lineInts + 680;
+  const std::size_t packageInts = lineSubStatus + 2;
+  const std::size_t manualLabels = packageInts + 184;
+  const std::size_t memoReals = manualLabels + 532;
+  const std::size_t classRefresh = memoReals + 240;
+  const std::size_t limitList = classRefresh + 312;
+  for (const Field& f : std::initializer_list<Field>{
+           {"lineTable(2, 205)", lineTable + 2 * (2 * 206 + 205), 10},
+           {"lineTable(4, 0)", lineTable + 2 * (4 * 206), 3},
+           {"lineInts(39)", lineInts + 2 * 39, 39},
+           {"line sub-status", lineSubStatus, 4},
+           {"package status 5", packageInts + 82 + 2 * 5, 7},
+           {"manual sub-status", manualLabels + 530, 6},
+           {"classFound", classRefresh + 8, 1},
+           {"limitList(101)", limitList + 2 * 101, 101},
+           {"working integer (3, 1, 8)", limitList + 204 + 2 * (3 * 18 + 9 + 8), -2},
+       }) {
+    EXPECT_EQ(formats::DecodeInt16(&bytes[f.offset]), f.value) << f.what;
+  }
+  EXPECT_EQ(bytes.size(), limitList + 204 + 144);
+  EXPECT_EQ(formats::DecodeReal(&bytes[classRefresh + 4]), 41624.0f);  // classKey
+  // classRefresh as a counted text of 3, the class record text with a
+  // 16-bit count (300 characters do not fit a count byte).
+  EXPECT_EQ(bytes[classRefresh], 3);
+  EXPECT_EQ(bytes[classRefresh + 1], 'O');
+  EXPECT_EQ(formats::DecodeFixed16(&bytes[classRefresh + 10]), 300);
+  EXPECT_EQ(bytes[classRefresh + 12 + 299], 'C');
+  EXPECT_EQ(formats::DecodeReal(&bytes[memoReals + 4 * 59]), 1.234f);
 }
 
 TEST(RaterSharedBlockTest, DamagedBlocksAreRefused) {
@@ -130,6 +199,24 @@ TEST(RaterSharedBlockTest, TooLongTextAndBadSubscriptsAreErrors) {
   EXPECT_EQ(CodeOf([&] { block.RevisionFileName(17); }), dos_error::kSubscriptOutOfRange);
   EXPECT_EQ(CodeOf([&] { block.ProductRow(12); }), dos_error::kSubscriptOutOfRange);
   EXPECT_EQ(CodeOf([&] { block.RevisionFileName(16); }), 0);
+  EXPECT_EQ(CodeOf([&] { block.activeLines(3); }), dos_error::kSubscriptOutOfRange);
+  block.activeLines(2) = 4;
+  EXPECT_EQ(block.groupInts[2][3], 4);
+
+  RaterSharedBlock texts;
+  texts.classRecordText = std::string(301, 'C');
+  EXPECT_EQ(CodeOf([&] { texts.Encode(); }), dos_error::kOverflow);
+  texts.classRecordText.clear();
+  texts.lineTexts[2] = "XY";  // line text 2 is one character
+  EXPECT_EQ(CodeOf([&] { texts.Encode(); }), dos_error::kOverflow);
+}
+
+TEST(RaterSharedBlockTest, DamagedClassRecordTextCountIsRefused) {
+  std::vector<std::uint8_t> bytes = SampleBlock().Encode();
+  const std::size_t count = 128889 + 376 + 2060 + 680 + 2 + 184 + 532 + 240 + 10;
+  ASSERT_EQ(formats::DecodeFixed16(&bytes[count]), 300);
+  formats::EncodeFixed16(&bytes[count], 301);
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes); }), dos_error::kInputPastEnd);
 }
 
 }  // namespace

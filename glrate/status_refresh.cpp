@@ -232,7 +232,7 @@ void PolicyPass::PrepareSublineStates() {
       }
     }
   }
-  slotLineSubStatus_ = block_.transactionCode < 3 ? kStatusUnchanged : kStatusFullTerm;
+  slot_.lineSubStatus = block_.transactionCode < 3 ? kStatusUnchanged : kStatusFullTerm;
 }
 
 void PolicyPass::SweepManualLines() {
