@@ -5,16 +5,19 @@
 //   QUOTE [suffix [handOverMode [pass]]]     (defaults: ZQP's suffix, 1, GLRA1.EXE)
 //
 // When the pass chains to it, it prints what it received: the hand-over
-// values, the open files under their numbers, the revision id, and a summary
-// of the refreshed policy in the work file it received open as file 2.
+// values, the open files under their numbers, the revision id, a summary
+// of the refreshed policy in the work file it received open as file 2, and
+// the policy values of the shared block beside it, checked against the file.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "formats/parameter_file.hpp"
 #include "formats/policy_work_file.hpp"
 #include "formats/work_file.hpp"
+#include "glrate/block_policy_values.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
@@ -56,9 +59,62 @@ std::string Number(float value, const char* format = "%.3f") {
   return text;
 }
 
+// The policy values the pass left in the shared block, statuses by name,
+// and whether they agree with the file it handed over open.
+void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWorkFile& policy) {
+  std::cout << "  policy values in the shared block\n"
+            << "    policy status " << Status(b.headerInts[11]) << "; subline statuses "
+            << Status(b.headerInts[0]) << ", " << Status(b.headerInts[1]) << ", "
+            << Status(b.headerInts[2]) << "; active lines " << b.activeLines(0) << ", "
+            << b.activeLines(1) << ", " << b.activeLines(2) << "; refresh steps "
+            << b.refreshSteps() << ", class refresh " << b.classRefresh << "\n";
+  for (int n = 0; n <= glrate::kLastLineNumber; ++n) {
+    const auto at = static_cast<std::size_t>(n);
+    if (b.lineTable[0][at] == 0 && b.lineTable[4][at] == 0) continue;
+    std::cout << "    block line " << n << ": record " << b.lineTable[0][at] << ", subline "
+              << b.lineTable[1][at] << ", status " << Status(b.lineTable[2][at])
+              << ", secondary line record " << b.lineTable[4][at] << "\n";
+  }
+  std::cout << "    block current line " << b.lineInts[formats::kLineIndex] << ", class "
+            << Number(b.lineFactors[0], "%.0f") << ", sub-status " << Status(b.lineSubStatus)
+            << "\n";
+  if (b.statusRecordNumber() != 0) {
+    std::cout << "    block package record " << b.statusRecordNumber() << ": statuses";
+    for (std::int16_t status : b.packageStatuses) std::cout << " " << status;
+    std::cout << "\n";
+  }
+  if (b.manualRecordNumber() != 0) {
+    std::cout << "    block manual-coverage record " << b.manualRecordNumber() << ": sub-status "
+              << Status(b.manualSubStatus) << ":";
+    for (std::size_t m = 0; m < b.manualReals.size(); ++m) {
+      if (b.manualReals[m][0] == 0.0f && b.manualReals[m][1] == 0.0f) continue;
+      std::cout << " [" << Trimmed(b.manualLabels[m]) << " " << Number(b.manualReals[m][0], "%.2f")
+                << " -> " << Number(b.manualReals[m][1], "%.2f") << "]";
+    }
+    std::cout << "\n";
+  }
+  if (b.memoRecordNumber() != 0) {
+    std::cout << "    block memo record " << b.memoRecordNumber() << ": \"" << Trimmed(b.memoText)
+              << "\"\n";
+  }
+  const std::vector<std::string> disagreements = glrate::PolicyValueDisagreements(b, policy);
+  if (disagreements.empty()) {
+    std::cout << "  the block's policy values agree with file #2\n";
+    return;
+  }
+  std::cout << "  the block's policy values DISAGREE with file #2 (" << disagreements.size()
+            << "):\n";
+  constexpr std::size_t kShown = 20;
+  for (std::size_t i = 0; i < disagreements.size() && i < kShown; ++i) {
+    std::cout << "    " << disagreements[i] << "\n";
+  }
+  if (disagreements.size() > kShown) {
+    std::cout << "    and " << disagreements.size() - kShown << " more\n";
+  }
+}
+
 // What the pass left in the policy work file it handed over open.
-void PrintPolicy(const platform::RecordFile& file, bool thirdWorksheetRow) {
-  const formats::PolicyWorkFile policy = formats::ReadPolicyWorkFile(file, thirdWorksheetRow);
+void PrintPolicy(const formats::PolicyWorkFile& policy) {
   const formats::PolicyHeaderRecord& h = policy.header;
   static constexpr std::array<const char*, 3> kSublines = {
       "premises/operations", "products/completed operations", "owners/contractors protective"};
@@ -115,10 +171,12 @@ void PrintPolicy(const platform::RecordFile& file, bool thirdWorksheetRow) {
 void PrintReceived(platform::HandOver& handOver) {
   std::cout << "QUOTE: received the chain from the re-rating pass\n";
   bool thirdWorksheetRow = true;
+  std::optional<glrate::RaterSharedBlock> block;
   if (!handOver.block) {
     std::cout << "  no shared block\n";
   } else {
-    const glrate::RaterSharedBlock b = glrate::RaterSharedBlock::Decode(*handOver.block);
+    const glrate::RaterSharedBlock& b =
+        block.emplace(glrate::RaterSharedBlock::Decode(*handOver.block));
     std::cout << "  revision id       " << Trimmed(b.revisionId) << "\n"
               << "  hand-over values  handOver1 " << b.handOver1() << ", handOver2 "
               << b.handOver2() << ", handOver3 " << b.handOver3() << ", handOver4 " << b.handOver4()
@@ -150,7 +208,10 @@ void PrintReceived(platform::HandOver& handOver) {
   }
   if (platform::RecordFile* policy = handOver.File(2);
       policy != nullptr && policy->RecordCount() > 0) {
-    PrintPolicy(*policy, thirdWorksheetRow);
+    const formats::PolicyWorkFile refreshed =
+        formats::ReadPolicyWorkFile(*policy, thirdWorksheetRow);
+    PrintPolicy(refreshed);
+    if (block) PrintBlockPolicy(*block, refreshed);
   }
 }
 
