@@ -7,7 +7,8 @@
 //   offset 6  the members in the order of VisitMembers (rater_shared_block.cpp):
 //             int16 fields as 2 bytes, reals as 4-byte IEEE singles, code
 //             bytes as 1 byte, texts as a 1-byte length and a field of their
-//             fixed capacity (zero bytes behind the text).
+//             fixed capacity (zero bytes behind the text); a text of more
+//             than 255 characters (classRecordText) has a 2-byte length.
 //
 // The layout must not change without bumping kVersion: the receiving
 // programs refuse a block of another version.
