@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/sample_installation.hpp"
+#include "glrate/sample_process_test_support.hpp"
 #include "platform/environment.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/temp_dir.hpp"
@@ -12,35 +13,7 @@
 namespace zq::glrate {
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-class Glra1ProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
-    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    fixtures::SampleOptions options;
-    options.programsDirectory = std::filesystem::path(build) / "programs";
-    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
-    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
-    platform::Drives() = sample_.drives;
-    keys_ = dir_.path() / "keys";
-    platform::ReplaceTextFile(keys_, {""});
-    platform::SetEnvironment("ZQ_KEYS", keys_.string());
-    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
-  }
-  void TearDown() override {
-    platform::UnsetEnvironment("ZQ_KEYS");
-    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
-  }
-
-  platform::TempDir dir_;
-  fixtures::SampleInstallation sample_;
-  std::filesystem::path keys_;
-};
+class Glra1ProcessTest : public SampleProcessTest {};
 
 TEST_F(Glra1ProcessTest, QuoteStartsThePassWhichChainsBackWithBlockAndBothFiles) {
   ASSERT_EQ(platform::RunCommandLine("C:QUOTE.EXE .001 4 >QUOTE.LOG"), 0);

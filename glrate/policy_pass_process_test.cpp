@@ -6,6 +6,7 @@
 
 #include "fixtures/sample_installation.hpp"
 #include "formats/policy_work_file.hpp"
+#include "glrate/sample_process_test_support.hpp"
 #include "platform/environment.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/temp_dir.hpp"
@@ -14,33 +15,7 @@
 namespace zq::glrate {
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-class PolicyPassProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
-    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    fixtures::SampleOptions options;
-    options.programsDirectory = std::filesystem::path(build) / "programs";
-    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
-    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
-    platform::Drives() = sample_.drives;
-    platform::ReplaceTextFile(dir_.path() / "keys", {""});
-    platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "keys").string());
-    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
-  }
-  void TearDown() override {
-    platform::UnsetEnvironment("ZQ_KEYS");
-    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
-  }
-
-  platform::TempDir dir_;
-  fixtures::SampleInstallation sample_;
-};
+class PolicyPassProcessTest : public SampleProcessTest {};
 
 TEST_F(PolicyPassProcessTest, ReceiverReadsTheRefreshedPolicyOnFileNumber2) {
   const std::filesystem::path policyPath =

@@ -1,0 +1,53 @@
+// For tests that run the programs as separate processes on a fresh sample
+// installation: the built programs on its program drive, its drive map and
+// environment in force, Return as the only key, the screens to a transcript.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/sample_installation.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/environment.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::glrate {
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+template <typename Base = ::testing::Test>
+class SampleProcessFixture : public Base {
+ protected:
+  void SetUp() override {
+    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
+    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
+    fixtures::SampleOptions options;
+    options.programsDirectory = std::filesystem::path(build) / "programs";
+    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
+    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
+    platform::Drives() = sample_.drives;
+    keys_ = dir_.path() / "keys";
+    platform::ReplaceTextFile(keys_, {""});
+    platform::SetEnvironment("ZQ_KEYS", keys_.string());
+    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
+  }
+  void TearDown() override {
+    platform::UnsetEnvironment("ZQ_KEYS");
+    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
+  }
+
+  platform::TempDir dir_;
+  fixtures::SampleInstallation sample_;
+  std::filesystem::path keys_;
+};
+
+using SampleProcessTest = SampleProcessFixture<>;
+
+}  // namespace zq::glrate
