@@ -210,8 +210,10 @@ void RaterPass::LoadRatingTables() {
 
 void RaterPass::ReadDataTables() {
   Step(5000);
-  ReadStartupTables(block_, programData_, &console_, settings_);
+  ReadDataTablesStep(block_, programData_, &console_, settings_);
+  // ReadDataTables2 carries the number behind the step walker's definitions.
   Step(5660);
+  ReadDataTables2Step(block_, programData_);
   // What the pass over the policy work file takes of them.
   passTables_.packageRowTable = block_.startupTables.packageRowTable;
   passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;

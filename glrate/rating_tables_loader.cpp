@@ -70,9 +70,9 @@ void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> mul
   }
 }
 
-void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platform::Console* console,
-                       const BuildSettings& settings) {
-  const std::string heldSixthImage = block.startupTables.formatImages[5];
+namespace {
+
+DataTableInputs DataTableInputsOf(RaterSharedBlock& block) {
   DataTableInputs inputs;
   inputs.frameCharacter0 = block.frameCharacters[0];
   inputs.transactionCode = block.regionStrings[12];
@@ -85,10 +85,17 @@ void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platfor
       formats::CheckedAt(block.regionCodes, LineOfBusiness(block), "RegionCodes");
   inputs.rateTableInt1 = block.rateTables.rateTableInts[1];
   inputs.rateFactorTable3 = block.rateTables.rateFactorTable3;
+  return inputs;
+}
 
+}  // namespace
+
+void ReadDataTablesStep(RaterSharedBlock& block, ProgramDataReader& data,
+                        platform::Console* console, const BuildSettings& settings) {
+  const std::string heldSixthImage = block.startupTables.formatImages[5];
+  const DataTableInputs inputs = DataTableInputsOf(block);
   // The marker, the title and the memo text are among the working values
-  // that start from zero; the marker is 2 again once the escape classes and
-  // words are read.
+  // that start from zero.
   block.tablesReadMarker = 0;
   block.titleText.clear();
   block.memoText.clear();
@@ -104,8 +111,20 @@ void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platfor
       block.startupTables.formatImages[5] = heldSixthImage;
       break;
   }
+}
+
+void ReadDataTables2Step(RaterSharedBlock& block, ProgramDataReader& data) {
+  const DataTableInputs inputs = DataTableInputsOf(block);
   DataTableResults results;
-  ReadDataTables2(data, inputs, block.startupTables, results);
+  try {
+    ReadDataTables2(data, inputs, block.startupTables, results);
+  } catch (...) {
+    // The marker is 2 from the moment the escape classes and words are
+    // read: an error after that leaves the screen to the error handler
+    // uncleared.
+    if (results.tablesReadMarker != 0) block.tablesReadMarker = results.tablesReadMarker;
+    throw;
+  }
 
   block.tablesReadMarker = results.tablesReadMarker;
   block.passRegisters[3] = results.recordMarker;
@@ -122,6 +141,12 @@ void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platfor
     block.groupInts[g][3] = results.groupInt3[g];
     block.groupInts[g][0] = results.sublineCodes[g];
   }
+}
+
+void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platform::Console* console,
+                       const BuildSettings& settings) {
+  ReadDataTablesStep(block, data, console, settings);
+  ReadDataTables2Step(block, data);
 }
 
 }  // namespace zq::glrate

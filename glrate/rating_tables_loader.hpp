@@ -34,8 +34,12 @@ void ReadCodeFactorStep(RaterSharedBlock& block, const BuildSettings& settings);
 // lossCostFlag is set (it may be empty otherwise).
 void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> multiplierHeader,
                       const BuildSettings& settings);
-// Step 17: ReadDataTables and ReadDataTables2 over the program data, with
-// the build's sixth print image.
+// Step 17: ReadDataTables (items 1-51, then the build's sixth print image)
+// and ReadDataTables2 (items 52-461), one after the other over the program
+// data; ReadStartupTables runs both.
+void ReadDataTablesStep(RaterSharedBlock& block, ProgramDataReader& data,
+                        platform::Console* console, const BuildSettings& settings);
+void ReadDataTables2Step(RaterSharedBlock& block, ProgramDataReader& data);
 void ReadStartupTables(RaterSharedBlock& block, ProgramDataReader& data, platform::Console* console,
                        const BuildSettings& settings);
 

@@ -169,6 +169,25 @@ TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimit
   EXPECT_TRUE(pass_->block().nyRatingRows.empty());
 }
 
+TEST_F(RatingTablesStartUpTest, AnErrorInTheSecondReaderShowsItsStepBelowTheScreen) {
+  // Label mode 5 with the table switch 1 picks a column table 3 does not have.
+  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  region.line.labelMode = "5";
+  region.line.text23 = std::string("\x01\x00", 2);
+  fixtures::WriteRegionFile(Host("D:\\RGN.001"), region);
+  ASSERT_EQ(RunPass("{ENTER}"), platform::kExitErrorHandler);
+  EXPECT_FALSE(chained_);
+  EXPECT_NE(pass_->errorDetail().find("error 9 in step 5660"), std::string::npos)
+      << pass_->errorDetail();
+  // The marker was set before the error: the start-up screen stays and the
+  // message follows it.
+  EXPECT_EQ(pass_->block().tablesReadMarker, 2);
+  const std::vector<std::string> rows = console_->screen().Text();
+  EXPECT_NE(rows[1].find("General Liability"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[4].rfind("Please Standby", 0), 0u) << rows[4];
+  EXPECT_EQ(rows[5].rfind("QVT Error code 9 / 5660", 0), 0u) << rows[5];
+}
+
 // The working values of the program data start from empty whatever the
 // block held: a chained program must not find the last quote's memo.
 TEST(ReadStartupTablesTest, WorkingValuesOfTheBlockStartEmpty) {
