@@ -299,26 +299,37 @@ int RecordSorter::MergeGroup(int first, int last, bool& final, int& merged) {
     }
     inputs.push_back(Input{fd, run, {}, 0, 0, false});
   }
-  merged = static_cast<int>(inputs.size());
-  final = first + merged == runs_;
-
-  // The output: the final file (written beside it) or a new run behind the last.
+  // The output: the final file (written beside it) or a new run behind the
+  // last. Out of handles, the last run opened goes back to the unmerged
+  // runs, as when opening them, and the output becomes a run.
   std::filesystem::path outPath;
   std::filesystem::path finalPath;
   int status = 0;
-  if (final) {
-    status = Resolve(FinalName(), finalPath);
-    outPath = TempBeside(finalPath);
-  } else if (runs_ >= kMaxRuns) {
-    status = sort_status::kTooManyRuns;
-  } else {
-    status = Resolve(RunName(runs_), outPath);
-  }
   int out = -1;
-  if (status == 0) {
+  for (;;) {
+    final = first + static_cast<int>(inputs.size()) == runs_;
+    if (final) {
+      status = Resolve(FinalName(), finalPath);
+      outPath = TempBeside(finalPath);
+    } else if (runs_ >= kMaxRuns) {
+      status = sort_status::kTooManyRuns;
+    } else {
+      status = Resolve(RunName(runs_), outPath);
+    }
+    if (status != 0) break;
     out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) status = DosCodeFromErrno(errno, outPath);
+    if (out >= 0) break;
+    status = DosCodeFromErrno(errno, outPath);
+    if (status != dos_code::kTooManyOpenFiles) break;
+    if (inputs.size() < 3) {
+      status = sort_status::kTooFewHandles;
+      break;
+    }
+    ::close(inputs.back().fd);
+    inputs.pop_back();
+    status = 0;
   }
+  merged = static_cast<int>(inputs.size());
   if (status != 0) {
     closeInputs();
     return status;

@@ -1,5 +1,6 @@
 #include "common/record_sorter.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -286,6 +287,57 @@ TEST(RecordSorterTest, FullDiskInTheMiddleLeavesTheOriginalIntact) {
     EXPECT_EQ(SortWithFileLimit(c.workArea, c.records, 200000), sort_status::kShortWrite);
     EXPECT_EQ(ScratchDrives::Read(drives.C() / "OUT.TMP"), "the sorted file of the last sort");
     EXPECT_EQ(FilesIn(drives.C()), (std::vector<std::string>{"OUT.TMP"}));
+  }
+}
+
+// The limit on open files under which exactly `wanted` more can be opened.
+rlim_t LimitLeavingFree(int wanted) {
+  for (int fd = 0, found = 0;; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    if (found == wanted) return static_cast<rlim_t>(fd);
+    ++found;
+  }
+}
+
+TEST(RecordSorterTest, MergeOutOfHandlesGivesRunsBack) {
+  ScratchDrives drives;
+  struct Case {
+    int freeHandles;
+    int status;  // the finish's status, or 100 + the run files written
+  };
+  // Three runs of three records. With three handles the three runs open
+  // but the output cannot be created: run 2 goes back and runs 0 and 1
+  // merge into run 3 first. With two handles the third run cannot open.
+  for (const Case c : {Case{4, 103}, Case{3, 104}, Case{2, sort_status::kTooFewHandles}}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      RecordSorter sorter(96);
+      SortControl control = Control(0, 32, 6, true);
+      int status = Do(sorter, control, 0, "OUT.TMP");
+      for (int i = 9; i > 0 && status == 0; --i) {
+        status = Do(sorter, control, 1, Record(32, "K0000" + std::to_string(i), i));
+      }
+      const rlim_t limit = LimitLeavingFree(c.freeHandles);
+      struct rlimit rl {};
+      ::getrlimit(RLIMIT_NOFILE, &rl);
+      rl.rlim_cur = limit;
+      if (status == 0 && ::setrlimit(RLIMIT_NOFILE, &rl) != 0) status = 99;
+      if (status == 0) status = Do(sorter, control, 2, "");
+      ::_exit(status != 0 ? status : 100 + sorter.RunFilesWritten());
+    }
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), c.status) << c.freeHandles;
+    if (c.status > 100) {
+      const std::vector<std::string> out = ReadRecords(drives.C() / "OUT.TMP", 32);
+      ASSERT_EQ(out.size(), 9u);
+      for (int i = 1; i <= 9; ++i)
+        EXPECT_EQ(out[i - 1], Record(32, "K0000" + std::to_string(i), i));
+    }
+    EXPECT_EQ(FilesIn(drives.C()),
+              c.status > 100 ? std::vector<std::string>{"OUT.TMP"} : std::vector<std::string>{});
+    fs::remove(drives.C() / "OUT.TMP");
   }
 }
 
