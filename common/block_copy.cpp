@@ -94,9 +94,6 @@ int CopyFile(std::string_view source, std::string_view target) {
   static constexpr char kShareable[] = "0xA0";
   ::fsetxattr(out.Descriptor(), "user.DOSATTRIB", kShareable, std::strlen(kShareable), 0);
   if (const int status = CopyData(in, out.Descriptor()); status != 0) return fail(status);
-  // The date and time of the source.
-  const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-  ::futimens(out.Descriptor(), times);
   // A copy that replaces a file reaches the disk before it takes its name.
   if (out.Close(out.Replaces()) != 0) return fail(copy_status::kCloseFailed);
   if (::close(in) != 0) return copy_status::kCloseFailed;

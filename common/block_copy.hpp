@@ -1,6 +1,7 @@
-// CopyFile: copies one file to another, keeping the source's date and
-// time. The copy is written beside the target and renamed over it when
-// complete, so a failed copy leaves an existing target as it was and no
+// CopyFile: copies one file to another. The copy gets the date and time
+// of the copy, not the source's (the revision loader's copy that keeps
+// them sets them afterwards). The copy is written beside the target and
+// renamed over it when complete, so a failed copy leaves an existing target as it was and no
 // partial one; the copy is marked shareable where the file system keeps
 // DOS attributes.
 #pragma once
