@@ -92,10 +92,11 @@ int LoadMatchingRecords(const LoaderFileTexts& fileTexts, LoaderControl& control
   std::vector<Criterion> tests;
   for (std::int32_t k = 0; k < control.criteriaCount; ++k) {
     const auto* field = reinterpret_cast<const std::uint8_t*>(fileTexts.fieldLayout.data() + 3 * k);
+    std::string text = static_cast<std::size_t>(k) < criteria.size() ? criteria[k] : "";
+    // An empty criterion accepts every record whatever its field says.
+    if (text.empty()) continue;
     const std::size_t position = formats::DecodeFixed16(field);
     if (position < 1) return finish(loader_status::kBadControl);
-    std::string text = static_cast<std::size_t>(k) < criteria.size() ? criteria[k] : "";
-    if (text.empty()) continue;
     for (char& c : text) c = UpperAscii(static_cast<std::uint8_t>(c));
     // A field reaching past the record ends with the record.
     const std::size_t offset = std::min<std::size_t>(position - 1, length);

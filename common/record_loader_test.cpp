@@ -74,6 +74,7 @@ TEST(RecordLoaderTest, NumberCheckAndCriteriaIgnoringCase) {
   LoaderFileTexts texts{"INDEX", ""};
   AppendLoaderField(texts.fieldLayout, 3, 8);  // criterion 0: bytes 3-10
   AppendLoaderField(texts.fieldLayout, 7, 2);  // criterion 1: bytes 7-8
+  AppendLoaderField(texts.fieldLayout, 0, 0);  // criterion 2: unused, always empty
   struct Case {
     std::vector<std::string> criteria;
     std::vector<std::string> expected;
@@ -90,7 +91,7 @@ TEST(RecordLoaderTest, NumberCheckAndCriteriaIgnoringCase) {
     LoaderControl control;
     control.capacity = 10;
     control.recordLength = 32;
-    control.criteriaCount = 2;
+    control.criteriaCount = 3;
     std::vector<std::string> results;
     EXPECT_EQ(LoadMatchingRecords(texts, control, results, c.criteria), 1);
     std::vector<std::string> got;
