@@ -1,7 +1,9 @@
 #include "platform/terminal_backend.hpp"
 
 #include <curses.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <clocale>
@@ -55,6 +57,14 @@ constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK,  COLOR_BLUE, COLO
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                   COLOR_YELLOW, COLOR_WHITE};
 
+// True when no key can come any more: the terminal hung up (with the
+// hangup signal ignored, as under nohup) or the descriptor is gone. A
+// failed read is then final, and retrying it would spin.
+bool KeyboardGone() {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // Code page 437 for the characters typed: the byte whose glyph is the
 // Unicode character, when there is one.
 bool UnicodeToCp437(wint_t u, char& out) {
@@ -99,7 +109,12 @@ class TerminalBackend : public ConsoleBackend {
     for (;;) {
       wint_t ch = 0;
       const int kind = wget_wch(stdscr, &ch);
-      if (kind == ERR) continue;
+      if (kind == ERR) {
+        // An interrupted read is tried again; a lost terminal ends the
+        // wait as a keyboard that has run out.
+        if (KeyboardGone()) throw ScriptExhausted();
+        continue;
+      }
       if (kind == KEY_CODE_YES) {
         if (ch == KEY_RESIZE) {
           shown_ = false;

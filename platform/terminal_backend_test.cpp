@@ -1,6 +1,14 @@
 #include "platform/terminal_backend.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace zq::platform {
 namespace {
@@ -23,6 +31,64 @@ TEST(TerminalBackendTest, AttributesAsTerminalColours) {
   for (const auto& c : kCases) {
     EXPECT_EQ(MapAttribute(c.attribute, c.sixteen), c.shown) << int(c.attribute) << c.sixteen;
   }
+}
+
+// A program that waits for a key when its terminal goes away (the line hung
+// up while the hangup signal is ignored, as under nohup) must end, not spin.
+TEST(TerminalBackendTest, TerminalThatGoesAwayEndsTheWait) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const char* slaveName = ::ptsname(master);
+  ASSERT_NE(slaveName, nullptr);
+  const std::string slave = slaveName;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(master);
+    ::setsid();
+    const int tty = ::open(slave.c_str(), O_RDWR);
+    if (tty < 0) ::_exit(10);
+    ::dup2(tty, STDIN_FILENO);
+    ::dup2(tty, STDOUT_FILENO);
+    ::dup2(tty, STDERR_FILENO);
+    ::signal(SIGHUP, SIG_IGN);
+    ::setenv("TERM", "xterm", 1);
+    ::alarm(10);  // a spinning wait ends the test here
+    std::unique_ptr<ConsoleBackend> backend = MakeTerminalBackend();
+    Screen screen;
+    screen.Print("WAITING");
+    try {
+      backend->ReadKey(screen);
+      ::_exit(11);
+    } catch (const ScriptExhausted&) {
+      ::_exit(3);
+    } catch (...) {
+      ::_exit(12);
+    }
+  }
+
+  // Wait until the screen is drawn (the child then waits for a key), then
+  // hang up.
+  std::string shown;
+  for (int i = 0; i < 100 && shown.find("WAITING") == std::string::npos; ++i) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("WAITING"), std::string::npos);
+  ::usleep(100000);
+  ::close(master);
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace
