@@ -136,6 +136,9 @@ void ScreenDriver::Ask(ScreenDriverParameters& p) {
         }
       } else if (type == PROMPT_TEXT) {
         if (const auto* text = std::get_if<std::string*>(&variable)) {
+          // The old driver took the length modulo 256, so a longer text
+          // showed as a stray piece of itself; it is cut to what the line
+          // input can hold instead.
           x = (*text)->substr(0, kLongestLine);
         }
       } else {
