@@ -155,6 +155,7 @@ int RemoveLock(std::string_view drive, std::string_view directory, int nameMode)
 int LockWorkDirectory(std::string_view secondDrive, std::string_view drive,
                       std::string_view directory, int nameMode) {
   const int result = AcquireLockEntry(drive, directory, nameMode);
+  // "c" and "C" name one drive, whose lock was just taken and must stay.
   if (result == lock_status::kTaken && Upper(TrimRight(secondDrive)) != Upper(TrimRight(drive))) {
     RemoveLock(secondDrive, directory, nameMode);
   }

@@ -66,6 +66,9 @@ class RecordSorter {
   // The table area of the DOS programs; the table holds INT(area /
   // recordLength) records, and never fewer than one.
   static constexpr std::size_t kDosWorkAreaBytes = 61440;
+  // A larger area than the DOS programs had means fewer run files and
+  // room for far more than their 1,000 runs of 60 KB; the output is the
+  // same, as equal keys keep their order of arrival in any area.
   static constexpr std::size_t kDefaultWorkAreaBytes = std::size_t{16} << 20;
   static constexpr int kMergeWidth = 7;
   static constexpr int kMaxRuns = 1000;
