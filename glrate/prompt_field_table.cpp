@@ -27,18 +27,24 @@ constexpr std::int16_t kMenuFlags = common::PF_NO_DEFAULT | common::PF_MULTI_SEL
 constexpr PromptSlotDef S(std::int16_t slot, std::string_view text, std::int16_t type = kChoice,
                           std::int16_t flags = 0, std::int16_t answer = kMemberNone,
                           std::int16_t choices = kListNone, std::int16_t count = 0) {
-  return {slot, true, text, answer, choices, count, type, flags};
+  return {slot, true, text, answer, choices, count, type, flags, true};
 }
 // A choice slot with its list.
 constexpr PromptSlotDef L(std::int16_t slot, std::string_view text, std::int16_t choices,
                           std::int16_t count, std::int16_t flags = 0,
                           std::int16_t answer = kMemberNone) {
-  return {slot, true, text, answer, choices, count, kChoice, flags};
+  return {slot, true, text, answer, choices, count, kChoice, flags, true};
 }
-// A slot that gets its columns but keeps the text the block holds.
+// A listed slot whose text the chained program sets: it gets its columns
+// but keeps the text the block holds.
 constexpr PromptSlotDef T(std::int16_t slot, std::int16_t type, std::int16_t flags = 0,
-                          std::int16_t answer = kMemberNone, std::int16_t choices = kListNone) {
-  return {slot, false, {}, answer, choices, 0, type, flags};
+                          std::int16_t answer = kMemberNone) {
+  return {slot, false, {}, answer, kListNone, 0, type, flags, true};
+}
+// A slot outside the list that only gets a type (and what it names besides).
+constexpr PromptSlotDef Typed(std::int16_t slot, std::int16_t type, std::int16_t flags = 0,
+                              std::int16_t answer = kMemberNone, std::int16_t choices = kListNone) {
+  return {slot, false, {}, answer, choices, 0, type, flags, false};
 }
 
 // The slots as the New York build writes them; the texts must stay exactly
@@ -92,7 +98,7 @@ constexpr PromptSlotDef kReferenceSlots[] = {
     S(45, R"(\E \1U Rate\0\.)", kNumber, kRange, kMemberLimitFactorValue5),
     L(46, R"(\S \1Premium Base)", kListPremiumBases, 17),
     L(47, R"(\S \1Exposure Reporting Base\0)", kListExposureBases, 7),
-    T(48, kNumber, kRange, kMemberLimitFactorValue2),
+    Typed(48, kNumber, kRange, kMemberLimitFactorValue2),
     S(49, ""),
     T(50, kNumber, kRange, kMemberPackageRow0),
     L(51, R"(Is \1Exclusion 'C'\0 Deleted?)", kListYesNo, 2, 0, kMemberHeaderInt23),
@@ -113,8 +119,8 @@ constexpr PromptSlotDef kReferenceSlots[] = {
     S(68, R"(\0\J \1Return \0to pause and resume)", kDisplay),
     S(70, R"(\0If \1None \0\J \1F2\0  )", kDisplay),
     S(71, R"(\0When \1Done \0\J \1F2\0)", kDisplay),
-    T(72, kMessage),
-    T(73, kMessage),
+    Typed(72, kMessage),
+    Typed(73, kMessage),
     L(74, R"(\S \1Package Group)", kListPackageGroups, 0),
     L(75, R"(\@0501  Printout \1Type)", kListPrintoutTypes, -4, kMenuFlags),
     S(76, R"(Please put \1\Z \0Disk in drive \1\Y)", kMessage),
@@ -140,12 +146,12 @@ constexpr PromptSlotDef kReferenceSlots[] = {
     S(95, R"(\ \ \2Premium cannot be less than Manually Rated Coverages Total \Z)", kMessage),
     L(96, R"(\@0602  \1Subline \m\0)", kListSublineMenu, 8, kMenuFlags),
     S(97, R"(\E \1\C ID\0 \N)"),
-    T(98, kMessage),
+    Typed(98, kMessage),
     L(99, R"(\@0602  \1Code \m\0)", kListCodeMenu, 16, kMenuFlags),
     S(100, R"(\E Medical Payments \1\F\0\.)", kNumber, kRange),
     L(101, R"(\S \1\h \G)", kListRatingKinds, 2),
     L(102, R"(\S \1\h Base\0)", kListRoundingBases, 8),
-    T(105, kChoice, 0, kMemberHeaderInt41, kListTerritories),
+    Typed(105, kChoice, 0, kMemberHeaderInt41, kListTerritories),
     S(106, R"(\5\G Amended (Cannot \Q))", kMessage),
     S(107,
       R"(Excess \L Entered.  Manual \R Does Not Apply. \ \ \C \N (a) Rated \ \ \E \1Basic Limits \R\0)",
@@ -194,7 +200,7 @@ constexpr PromptSlotDef kReferenceSlots[] = {
     L(150, R"(\S \1Current Year\0 In Transition Program)", kListTransitionYears, 0, 0,
       kMemberHeaderInt30),
     S(151, R"(\@1015Loss Cost            Multiplier)", kDisplay),
-    T(152, kNumber),
+    Typed(152, kNumber),
     S(153, R"(\@1236\.)", kNumber),
 };
 
@@ -292,9 +298,17 @@ void SetCodeLists(const BuildSettings& settings, const RaterSharedBlock& block,
   SetList(lists.codeTypes, kCodeTypes);
 }
 
+// Writes the entries the slot gives and leaves the others as the block holds
+// them.
 void WriteSlot(PromptFieldTable& table, const PromptSlotDef& def) {
-  if (def.writesText) table.texts[def.slot] = std::string(def.text);
-  table.columns[def.slot] = {def.answer, def.choices, def.count, 0, def.type, def.flags};
+  const auto slot = static_cast<std::size_t>(def.slot);
+  if (def.writesText) table.texts[slot] = std::string(def.text);
+  PromptFieldTable::Columns& c = table.columns[slot];
+  if (def.answer != kMemberNone) c[common::PT_ANSWER] = def.answer;
+  if (def.choices != kListNone) c[common::PT_CHOICES] = def.choices;
+  if (def.count != 0) c[common::PT_COUNT] = def.count;
+  c[common::PT_TYPE] = def.type;
+  if (def.listed || def.flags != 0) c[common::PT_FLAGS] = def.flags;
 }
 
 }  // namespace
@@ -374,6 +388,7 @@ void BuildPromptTable(ProgramDataReader& data, const BuildSettings& settings,
       break;
     case StateQuestion::kSurcharge:
       WriteSlot(table, L(148, settings.surchargeQuestion, kListYesNo, 2, 0, kMemberHeaderInt40));
+      table.columns[148][common::PT_POSITIONS] = 0;  // the question has no position list
       break;
     case StateQuestion::kNone:
       break;

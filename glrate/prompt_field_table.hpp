@@ -118,7 +118,12 @@ struct PromptFieldTable {
   friend bool operator==(const PromptFieldTable&, const PromptFieldTable&) = default;
 };
 
-// A slot of the constant part of the table: written as it stands.
+// A slot of the constant part of the table. Only the entries a slot gives
+// are written: an answer field, a choice list or a count it does not name,
+// and every position list, keep the value the block holds (a chained
+// program may have set them). Type and flags are written for every slot of
+// the table's list (0 where it names none); a slot outside the list that
+// only gets a type keeps the block's flags unless it names some.
 struct PromptSlotDef {
   std::int16_t slot = 0;
   // Whether the slot's text is written; a slot that only gets a type (or a
@@ -130,6 +135,8 @@ struct PromptSlotDef {
   std::int16_t count = 0;
   std::int16_t type = common::PROMPT_CHOICE;
   std::int16_t flags = 0;
+  // A slot of the table's list: its type and flags are written even as 0.
+  bool listed = true;
 };
 
 // The reference (New York) slots of the table, in slot order. Slots whose

@@ -119,6 +119,43 @@ TEST(BuildPromptTable, EntriesItDoesNotWriteKeepTheBlocksValues) {
   EXPECT_EQ(t.texts[148], "kept 148");
 }
 
+// Within a slot it writes, only the entries the slot gives: a received
+// block keeps its position lists, and the answers, lists, counts and flags
+// that a slot does not name.
+TEST(BuildPromptTable, SlotsKeepTheEntriesTheyDoNotGive) {
+  using Columns = PromptFieldTable::Columns;
+  struct Case {
+    int slot;
+    Columns held;
+    Columns built;
+  };
+  const Case cases[] = {
+      // Named: list, count, type, flags. Kept: answer, positions.
+      {0, {9, 99, 99, 7, 99, 99}, {9, kListSublineNames, 3, 7, 0, 12}},
+      // A listed slot that names only its text: type and flags 0.
+      {2, {9, 1, 1, 1, 3, 8}, {9, 1, 1, 1, 0, 0}},
+      // A listed slot with an answer field and a run-time text.
+      {50, {1, 2, 3, 4, 5, 6}, {kMemberPackageRow0, 2, 3, 4, 2, 1}},
+      // Outside the list, given a type (and flags, an answer) only.
+      {48, {0, 0, 5, 4, 0, 0}, {kMemberLimitFactorValue2, 0, 5, 4, 2, 1}},
+      {72, {1, 2, 3, 4, 0, 6}, {1, 2, 3, 4, 5, 6}},
+      {152, {1, 2, 3, 4, 0, 6}, {1, 2, 3, 4, 2, 6}},
+      {105, {1, 2, 3, 4, 5, 6}, {kMemberHeaderInt41, kListTerritories, 3, 4, 0, 6}},
+  };
+  Step18 s;
+  for (const Case& c : cases)
+    s.block.promptTable.columns[static_cast<std::size_t>(c.slot)] = c.held;
+  const PromptFieldTable& t = s.Build(kGlra1Settings);
+  for (const Case& c : cases)
+    EXPECT_EQ(t.columns[static_cast<std::size_t>(c.slot)], c.built) << c.slot;
+
+  // The surcharge question names its columns in full, "no position list" among them.
+  Step18 wv;
+  wv.block.promptTable.columns[148] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(wv.Build(kGlra2Settings).columns[148],
+            (Columns{kMemberHeaderInt40, kListYesNo, 2, 0, 0, 0}));
+}
+
 // What differs between the builds, one row each.
 struct BuildRow {
   const BuildSettings* settings;
