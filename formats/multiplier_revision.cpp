@@ -15,6 +15,29 @@ static_assert(12 + 2 * kGeneralLiabilityLineCode == 26);
 
 }  // namespace
 
+FactorGridShape FactorGridOf(int lineCode) {
+  if (lineCode == kGeneralLiabilityLineCode) return FactorGridShape{15, 6};
+  return FactorGridShape{18, 5};
+}
+
+int StoredFactorRow(int lineCode, int shownRow) {
+  CheckSubscript(shownRow, 1, FactorGridOf(lineCode).rows, "factor grid rows");
+  if (lineCode == kPropertyLineCode) {
+    if (shownRow == 7) return 12;
+    if (shownRow >= 8 && shownRow <= 12) return shownRow - 1;
+  } else if (lineCode == kInlandMarineLineCode) {
+    if (shownRow == 2) return 8;
+    if (shownRow >= 3 && shownRow <= 8) return shownRow - 1;
+  }
+  return shownRow;
+}
+
+int StoredFactorCell(int lineCode, int shownRow, int column) {
+  const FactorGridShape grid = FactorGridOf(lineCode);
+  CheckSubscript(column, 1, grid.columns, "factor grid columns");
+  return (StoredFactorRow(lineCode, shownRow) - 1) * grid.columns + column;
+}
+
 MultiplierRevisionHeader MultiplierRevisionHeader::Decode(Bytes record) {
   CheckRecordLength(record, kRecordSize, "multiplier revision header");
   MultiplierRevisionHeader h;
@@ -66,6 +89,12 @@ std::string MultiplierRevisionHeader::LineEffectiveDate(int lineCode) const {
   return dates.substr(static_cast<std::size_t>(lineCode) * kLineDateWidth, kLineDateWidth);
 }
 
+void MultiplierRevisionHeader::MarkTerritoriesAdded() {
+  constexpr std::int16_t kTwoBlanks = 0x2020;
+  sortedMark = kTwoBlanks;
+  one = static_cast<std::int16_t>((static_cast<std::uint16_t>(one) & 0xFF00u) | 0x20u);
+}
+
 TerritoryFactorRecord TerritoryFactorRecord::Decode(Bytes record) {
   CheckRecordLength(record, kRecordSize, "territory factor");
   TerritoryFactorRecord t;
@@ -107,6 +136,14 @@ float TerritoryFactorRecord::Cell(int n) const {
 void TerritoryFactorRecord::SetCell(int n, float value) {
   CheckSubscript(n, 1, kCellCount, "factor cells");
   factors[n - 1] = value;
+}
+
+float TerritoryFactorRecord::ShownCell(int shownRow, int column) const {
+  return Cell(StoredFactorCell(lineCode, shownRow, column));
+}
+
+void TerritoryFactorRecord::SetShownCell(int shownRow, int column, float value) {
+  SetCell(StoredFactorCell(lineCode, shownRow, column), value);
 }
 
 }  // namespace zq::formats

@@ -48,7 +48,26 @@
 
 namespace zq::formats {
 
+inline constexpr std::int16_t kPropertyLineCode = 1;
+inline constexpr std::int16_t kInlandMarineLineCode = 4;
 inline constexpr std::int16_t kGeneralLiabilityLineCode = 7;
+
+// The factor grid of a line: 15 rows of 6 columns for General Liability, 18
+// rows of 5 for every other line; cell n = (stored row - 1) x columns +
+// column. Property keeps its shown row 7 in stored row 12 (shown rows 8-12 in
+// stored rows 7-11), Inland Marine its shown row 2 in stored row 8 (shown rows
+// 3-8 in stored rows 2-7). These orders are the installed offices' files and
+// must not change.
+struct FactorGridShape {
+  int rows = 18;
+  int columns = 5;
+};
+FactorGridShape FactorGridOf(int lineCode);
+// The stored row of the row shown at shownRow; DosError 9 outside the grid.
+int StoredFactorRow(int lineCode, int shownRow);
+// The cell number 1..90 of the cell shown at (shownRow, column); DosError 9
+// outside the grid.
+int StoredFactorCell(int lineCode, int shownRow, int column);
 
 struct MultiplierRevisionHeader {
   static constexpr std::size_t kRecordSize = 384;
@@ -83,6 +102,9 @@ struct MultiplierRevisionHeader {
   // The 8-character date field of line code L (0..11).
   std::string LineEffectiveDate(int lineCode) const;
   bool IsSorted() const { return sortedMark == kSortedMark; }
+  // Adding territories writes three blanks over bytes 3-5: the sorted mark
+  // and the low byte of the integer 1 behind it.
+  void MarkTerritoriesAdded();
 
   friend bool operator==(const MultiplierRevisionHeader&,
                          const MultiplierRevisionHeader&) = default;
@@ -91,6 +113,9 @@ struct MultiplierRevisionHeader {
 struct TerritoryFactorRecord {
   static constexpr std::size_t kRecordSize = 384;
   static constexpr std::size_t kCellCount = 90;
+
+  // A new record: every single 1.0 (the 91st is written so and never read).
+  TerritoryFactorRecord() { factors.fill(1.0f); }
 
   std::int16_t lineCode = 0;
   std::string territory;  // 3 digits
@@ -109,6 +134,9 @@ struct TerritoryFactorRecord {
   // Cell n = 1..90 of the grid in stored order; DosError 9 outside.
   float Cell(int n) const;
   void SetCell(int n, float value);
+  // The cell shown at (shownRow, column) of the record's line.
+  float ShownCell(int shownRow, int column) const;
+  void SetShownCell(int shownRow, int column, float value);
 
   friend bool operator==(const TerritoryFactorRecord&, const TerritoryFactorRecord&) = default;
 };

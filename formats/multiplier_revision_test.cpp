@@ -80,6 +80,94 @@ TEST(MultiplierRevisionTest, TerritoryRecord) {
   EXPECT_EQ(TerritoryFactorRecord::Decode(b).Cell(90), 1.25f);
 }
 
+TEST(MultiplierRevisionTest, AddingTerritoriesBlanksBytesThreeToFive) {
+  MultiplierRevisionHeader h;
+  h.stateCode = "NY";
+  h.sortedMark = -1;
+  h.lastRecord = 3;
+  h.MarkTerritoriesAdded();
+  const auto b = ToVector(h.Encode());
+  EXPECT_EQ(At(b, 0, 5), "NY   ");
+  EXPECT_EQ(b[5], 0);  // the high byte of the integer 1 stays
+  EXPECT_EQ(b[6], 3);
+  const MultiplierRevisionHeader back = MultiplierRevisionHeader::Decode(b);
+  EXPECT_FALSE(back.IsSorted());
+  EXPECT_EQ(ToVector(back.Encode()), b);
+}
+
+TEST(MultiplierRevisionTest, NewTerritoryRecordHoldsOnesEverywhere) {
+  TerritoryFactorRecord t;
+  t.lineCode = 8;
+  t.territory = "001";
+  t.fleetCode = 2;
+  const auto b = ToVector(t.Encode());
+  EXPECT_EQ(b[0], 8);
+  EXPECT_EQ(At(b, 2, 3), "001");
+  EXPECT_EQ(b[5], 2);
+  for (std::size_t offset : {7u, 8u, 9u, 10u}) EXPECT_EQ(b[offset], 0) << offset;
+  EXPECT_EQ(At(b, 11, 4), "    ");
+  for (int n = 0; n < 91; ++n) EXPECT_EQ(DecodeReal(b.data() + 15 + 4 * n), 1.0f) << n;
+  EXPECT_EQ(b[379], 1);
+  EXPECT_EQ(b[380], 0);
+  EXPECT_EQ(b[381], 0);
+  EXPECT_EQ(b[382], 0);
+  EXPECT_EQ(b[383], ' ');
+}
+
+TEST(MultiplierRevisionTest, ShownCellsMapToStoredCells) {
+  struct Case {
+    int lineCode;
+    int shownRow;
+    int column;
+    int storedCell;
+  };
+  const Case cases[] = {
+      {kPropertyLineCode, 1, 1, 1},
+      {kPropertyLineCode, 6, 5, 30},
+      {kPropertyLineCode, 7, 1, 56},
+      {kPropertyLineCode, 8, 1, 31},
+      {kPropertyLineCode, 12, 5, 55},
+      {kPropertyLineCode, 13, 1, 61},
+      {kPropertyLineCode, 18, 5, 90},
+      {kInlandMarineLineCode, 1, 1, 1},
+      {kInlandMarineLineCode, 2, 1, 36},
+      {kInlandMarineLineCode, 3, 1, 6},
+      {kInlandMarineLineCode, 8, 5, 35},
+      {kInlandMarineLineCode, 9, 1, 41},
+      {kGeneralLiabilityLineCode, 1, 6, 6},
+      {kGeneralLiabilityLineCode, 2, 1, 7},
+      {kGeneralLiabilityLineCode, 15, 6, 90},
+      {5, 7, 1, 31},
+      {8, 2, 1, 6},
+      {10, 18, 5, 90},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoredFactorCell(c.lineCode, c.shownRow, c.column), c.storedCell)
+        << c.lineCode << " " << c.shownRow << "," << c.column;
+    TerritoryFactorRecord t;
+    t.lineCode = static_cast<std::int16_t>(c.lineCode);
+    t.SetShownCell(c.shownRow, c.column, 0.5f);
+    EXPECT_EQ(t.Cell(c.storedCell), 0.5f);
+    EXPECT_EQ(t.ShownCell(c.shownRow, c.column), 0.5f);
+  }
+  // Every stored cell is reached once.
+  for (int line : {1, 4, 7, 9}) {
+    const FactorGridShape grid = FactorGridOf(line);
+    std::vector<int> seen(91, 0);
+    for (int r = 1; r <= grid.rows; ++r)
+      for (int k = 1; k <= grid.columns; ++k) ++seen[StoredFactorCell(line, r, k)];
+    for (int n = 1; n <= 90; ++n) EXPECT_EQ(seen[n], 1) << line << " " << n;
+  }
+  ExpectDosError(dos_error::kSubscriptOutOfRange,
+                 [] { (void)StoredFactorCell(kGeneralLiabilityLineCode, 16, 1); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange,
+                 [] { (void)StoredFactorCell(kGeneralLiabilityLineCode, 1, 7); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange,
+                 [] { (void)StoredFactorCell(kPropertyLineCode, 1, 6); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange,
+                 [] { (void)StoredFactorCell(kPropertyLineCode, 0, 1); });
+}
+
 TEST(MultiplierRevisionTest, DamagedInputAndBadSubscripts) {
   for (std::size_t length : testing::WrongLengths(384)) {
     const std::vector<std::uint8_t> bad(length, ' ');
