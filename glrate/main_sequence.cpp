@@ -235,6 +235,7 @@ void RaterPass::RefreshPolicyFile() {
       platform::CheckedDosName("G" + block_.regionStrings[8] + block_.parameterStrings[0]);
   const std::filesystem::path host = platform::HostPath(block_.policyDrive() + name);
   policyFile_.Close();
+  CheckNotReadOnly(block_.policyDrive() + name);
   if (ProductRow()[0] == 0) {
     // No stored policy for this line: the work file starts again empty.
     std::error_code ec;

@@ -4,6 +4,7 @@
 // pass has succeeded.
 #include <algorithm>
 
+#include "common/locks.hpp"
 #include "formats/coding.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/policy_pass.hpp"
@@ -104,6 +105,14 @@ void PolicyPass::WritePolicyHeader() {
   image_.Put(1, formats::PackHeaderRecord(header));
 }
 
+void CheckNotReadOnly(const std::string& dosName) {
+  const int attributes = common::GetFileAttributes(dosName);
+  if (attributes >= 0 && (attributes & common::dos_attribute::kReadOnly) != 0) {
+    throw DosError(dos_error::kPathFileAccessError,
+                   "Path/File access error: " + dosName + " is read-only");
+  }
+}
+
 void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables, int handOverMode,
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath) {
@@ -118,6 +127,7 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
   // the two are written together or not at all.
   const std::string regionName =
       working.policyDrive() + platform::CheckedDosName("RGN" + working.parameterStrings[0]);
+  CheckNotReadOnly(regionName);
   platform::RecordFile::Open(platform::HostPath(regionName), kRegionRecordLength,
                              platform::OpenMode::kUpdateExisting)
       .Close();

@@ -218,4 +218,9 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath);
 
+// DosError 75 when the file (a DOS name) carries the read-only attribute.
+// DOS refuses to open such a file for update or to delete it; a rename
+// over it would not, so the pass asks before it replaces or deletes one.
+void CheckNotReadOnly(const std::string& dosName);
+
 }  // namespace zq::glrate

@@ -67,5 +67,28 @@ TEST_F(PolicyPassProcessTest, DamagedRecordLateInThePolicyEndsThePassWithBothFil
   EXPECT_EQ(platform::ReadWholeFile(regionPath), region);
 }
 
+TEST_F(PolicyPassProcessTest, ReadOnlyPolicyOrRegionFileEndsThePassWithBothFilesUnchanged) {
+  const std::filesystem::path policyPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  const std::filesystem::path regionPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName));
+  const std::vector<std::uint8_t> policy = platform::ReadWholeFile(policyPath);
+  const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath);
+  namespace fs = std::filesystem;
+  for (const fs::path& readOnly : {policyPath, regionPath}) {
+    SCOPED_TRACE(readOnly.filename().string());
+    // Read-only is kept as the missing write permission: a rename over the
+    // file would still go through, and so would a write by root.
+    fs::permissions(readOnly,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(platform::RunCommandLine("C:QUOTE.EXE .001 1 >QUOTE.LOG"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(policyPath), policy);
+    EXPECT_EQ(platform::ReadWholeFile(regionPath), region);
+    EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::owner_write, fs::perms::none);
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 }  // namespace
 }  // namespace zq::glrate
