@@ -1,5 +1,7 @@
 #include "formats/multiplier_index.hpp"
 
+#include <cctype>
+
 namespace zq::formats {
 namespace {
 
@@ -126,6 +128,39 @@ bool MultiplierIndexEntry::IsLive() const {
     if (c == ' ' || c == '\0') return false;
   }
   return true;
+}
+
+std::string MultiplierIndexEntry::SortKey() const {
+  std::string state = stateCode;
+  std::string date = effectiveDate;
+  state.resize(2, ' ');
+  date.resize(6, ' ');
+  std::string key = state + date.substr(4, 2) + date.substr(0, 2) + date.substr(2, 2);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+namespace {
+
+char CompanyDigit(int companyNumber) {
+  CheckSubscript(companyNumber, 0, 9999, "company number");
+  return static_cast<char>('0' + companyNumber % 10);
+}
+
+}  // namespace
+
+std::string MultiplierRevisionFileName(std::string_view stateCode, std::string_view mmddyy,
+                                       char userCode, int companyNumber) {
+  std::string state(stateCode.substr(0, 2));
+  std::string date(mmddyy.substr(0, 6));
+  state.resize(2, ' ');
+  date.resize(6, ' ');
+  return state + date + ".L" + userCode + CompanyDigit(companyNumber);
+}
+
+bool MultiplierFileBelongsTo(std::string_view fileName, char userCode, int companyNumber) {
+  const std::string name = TrimRight(fileName);
+  return name.size() >= 11 && name[10] == userCode && name.back() == CompanyDigit(companyNumber);
 }
 
 }  // namespace zq::formats

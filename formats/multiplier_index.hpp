@@ -136,8 +136,20 @@ struct MultiplierIndexEntry {
 
   // A deleted entry, or a record that was never written (zeros).
   bool IsLive() const;
+  // The key of the index sort: state, then year, month and day of the
+  // MMDDYY date (bytes 1-2, 7-8, 3-4, 5-6), upper-cased.
+  std::string SortKey() const;
 
   friend bool operator==(const MultiplierIndexEntry&, const MultiplierIndexEntry&) = default;
 };
+
+// The name of a multiplier revision file: state code, MMDDYY, ".L", the
+// user code of the login and the last digit of the company number, as in
+// "NY010194.LO1". The name is stored in the index and must not change.
+std::string MultiplierRevisionFileName(std::string_view stateCode, std::string_view mmddyy,
+                                       char userCode, int companyNumber);
+// True when a stored file name belongs to the user code and company: the
+// user code as its eleventh character and the company digit at its end.
+bool MultiplierFileBelongsTo(std::string_view fileName, char userCode, int companyNumber);
 
 }  // namespace zq::formats

@@ -84,6 +84,31 @@ TEST(MultiplierIndexTest, Entry) {
   EXPECT_FALSE(MultiplierIndexEntry::Decode(std::vector<std::uint8_t>(32, 0)).IsLive());
 }
 
+TEST(MultiplierIndexTest, SortKeyIsStateThenYearMonthDay) {
+  const auto entry = [](std::string state, std::string date) {
+    MultiplierIndexEntry e;
+    e.stateCode = std::move(state);
+    e.effectiveDate = std::move(date);
+    return e;
+  };
+  EXPECT_EQ(entry("NY", "123192").SortKey(), "NY921231");
+  // 1992 before 1993, whatever the month.
+  EXPECT_LT(entry("NY", "123192").SortKey(), entry("NY", "010193").SortKey());
+  // The state comes first.
+  EXPECT_LT(entry("AL", "123199").SortKey(), entry("NY", "010180").SortKey());
+  // Compared upper-cased: a lower-case state sorts with its upper-case form.
+  EXPECT_EQ(entry("ny", "010194").SortKey(), entry("NY", "010194").SortKey());
+}
+
+TEST(MultiplierIndexTest, RevisionFileNames) {
+  EXPECT_EQ(MultiplierRevisionFileName("NY", "010194", 'O', 1), "NY010194.LO1");
+  EXPECT_EQ(MultiplierRevisionFileName("CA", "070195", 'A', 6), "CA070195.LA6");
+  EXPECT_TRUE(MultiplierFileBelongsTo("NY010194.LO1", 'O', 1));
+  EXPECT_FALSE(MultiplierFileBelongsTo("NY010194.LO1", 'A', 1));
+  EXPECT_FALSE(MultiplierFileBelongsTo("NY010194.LO1", 'O', 2));
+  EXPECT_FALSE(MultiplierFileBelongsTo("NY0101.LO1  ", 'O', 1));
+}
+
 TEST(MultiplierIndexTest, StateTableData) {
   EXPECT_EQ(kMultiplierStateTable[8].name, "Dist of Columbia");
   EXPECT_EQ(kMultiplierStateTable[52].code, "CW");

@@ -19,6 +19,12 @@ int RevisionStateIndex(std::string_view stateCode) {
   return static_cast<int>(kRevisionStateTable.size());
 }
 
+std::string ListStateCode(std::string_view diskState) {
+  std::string state(diskState.substr(0, 2));
+  state.resize(2, ' ');
+  return state == "  " ? std::string("CW") : state;
+}
+
 RevisionRecord RevisionRecord::Decode(Bytes record) {
   CheckRecordLength(record, kRecordSize, "revision");
   RevisionRecord r;

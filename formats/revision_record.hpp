@@ -48,6 +48,10 @@ int RevisionStateIndex(std::string_view stateCode);
 
 inline constexpr std::int16_t kGeneralLiabilityProgramCode = 7;
 
+// The state of a disk (ID or CID) record as the revision list stores and
+// matches it: two blanks, countrywide on a disk, become "CW".
+std::string ListStateCode(std::string_view diskState);
+
 struct RevisionRecord {
   static constexpr std::size_t kRecordSize = 256;
   static constexpr std::size_t kFileNameCount = 16;

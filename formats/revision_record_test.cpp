@@ -89,6 +89,22 @@ TEST(RevisionRecordTest, StateTable) {
   EXPECT_EQ(RevisionStateIndex("XX"), 60);
 }
 
+TEST(RevisionRecordTest, DiskStateAsTheListStoresIt) {
+  EXPECT_EQ(ListStateCode("  "), "CW");
+  EXPECT_EQ(ListStateCode(""), "CW");
+  EXPECT_EQ(ListStateCode("CW"), "CW");
+  EXPECT_EQ(ListStateCode("NY"), "NY");
+  EXPECT_EQ(ListStateCode("N "), "N ");
+  // A disk record with a blank state matches a stored countrywide entry.
+  RevisionRecord disk = RevisionRecord::Decode(std::vector<std::uint8_t>(256, ' '));
+  disk.programCode = 3;
+  disk.revisionId = "CW0194";
+  RevisionRecord stored = disk;
+  stored.stateCode = "CW";
+  disk.stateCode = ListStateCode(disk.stateCode);
+  EXPECT_EQ(disk.MatchKey(), stored.MatchKey());
+}
+
 TEST(RevisionRecordTest, DamagedInputAndBadSubscripts) {
   for (std::size_t length : testing::WrongLengths(256)) {
     const std::vector<std::uint8_t> bad(length, ' ');
