@@ -1,6 +1,8 @@
 #include "platform/text_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,14 +54,28 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath) {
 
 std::vector<std::string> ReadTextLines(const std::filesystem::path& hostPath) {
   const std::vector<std::uint8_t> bytes = ReadWholeFile(hostPath);
-  return SplitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return SplitTextLines(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes) {
   std::filesystem::path temp = hostPath;
   temp += ".ZQNEW";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat original {};
+  const bool replacing = ::stat(hostPath.c_str(), &original) == 0;
+  const int fd =
+      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, replacing ? 0600 : 0666);
   if (fd < 0) ThrowErrno(errno, "create", temp.string());
+  if (replacing) {
+    // The new file takes the place of the old one with its owner, its
+    // permissions (an office's shared group access, read-only) and its DOS
+    // attributes; what the file system refuses of these is left as made.
+    [[maybe_unused]] const int owned = ::fchown(fd, original.st_uid, original.st_gid);
+    [[maybe_unused]] const int moded = ::fchmod(fd, original.st_mode & 07777);
+    char attributes[16];
+    const ssize_t n = ::getxattr(hostPath.c_str(), "user.DOSATTRIB", attributes, sizeof attributes);
+    if (n > 0) ::fsetxattr(fd, "user.DOSATTRIB", attributes, static_cast<std::size_t>(n), 0);
+  }
   auto fail = [&](int err, const char* what) {
     ::close(fd);
     ::unlink(temp.c_str());

@@ -18,7 +18,8 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& hostPath);
 std::vector<std::string> SplitTextLines(std::string_view text);
 
 // Writes the bytes beside the file, flushes them and renames them over it.
-// A failure leaves the original untouched.
+// A failure leaves the original untouched. The new file keeps the owner,
+// permissions and DOS attributes (user.DOSATTRIB) of the one it replaces.
 void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes);
 // The same for text, each line ended by CR LF.
 void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines);
