@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,38 @@ CommandLine ParseCommandLine(std::string_view line) {
   return out;
 }
 
+namespace {
+
+// True when the file ends in a ZIP archive's end record: a revision archive,
+// whatever program stands in front of it as its stub.
+bool EndsInZipArchive(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  constexpr off_t kEndRecord = 22;
+  constexpr off_t kLongestComment = 65535;
+  const off_t size = st.st_size;
+  if (size < kEndRecord) return false;
+  const off_t start = size > kEndRecord + kLongestComment ? size - kEndRecord - kLongestComment : 0;
+  std::vector<unsigned char> tail(static_cast<std::size_t>(size - start));
+  std::size_t done = 0;
+  while (done < tail.size()) {
+    const ssize_t got =
+        ::pread(fd, tail.data() + done, tail.size() - done, start + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  for (std::size_t p = tail.size() - static_cast<std::size_t>(kEndRecord);; --p) {
+    if (tail[p] == 'P' && tail[p + 1] == 'K' && tail[p + 2] == 5 && tail[p + 3] == 6) {
+      const std::size_t comment = tail[p + 20] | (tail[p + 21] << 8);
+      if (p + static_cast<std::size_t>(kEndRecord) + comment == tail.size()) return true;
+    }
+    if (p == 0) return false;
+  }
+}
+
+}  // namespace
+
 bool IsSystemProgram(const std::filesystem::path& hostPath) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(hostPath, ec)) return false;
@@ -117,8 +150,12 @@ bool IsSystemProgram(const std::filesystem::path& hostPath) {
   if (fd < 0) return false;
   unsigned char magic[4] = {};
   const ssize_t got = ::read(fd, magic, sizeof magic);
+  const bool elf =
+      got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+  // An archive is never run, even behind a stub that is a program itself.
+  const bool archive = elf && EndsInZipArchive(fd);
   ::close(fd);
-  return got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+  return elf && !archive;
 }
 
 std::filesystem::path ResolveProgramFile(std::string_view dosProgramPath) {

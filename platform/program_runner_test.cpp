@@ -119,5 +119,32 @@ TEST_F(RunnerTest, ArchivesGoToTheExtractorAndAreNeverExecuted) {
   EXPECT_EQ(ReadText(dir_.path() / "GL.LOG"), "extracting GL0194.NY\n");
 }
 
+TEST_F(RunnerTest, AnArchiveBehindAProgramStubIsStillNeverExecuted) {
+  // A real program with a ZIP archive's end record behind it.
+  const std::filesystem::path stub = dir_.path() / "GL0295.NY";
+  std::filesystem::copy_file("/bin/echo", stub);
+  {
+    std::ofstream archive(stub, std::ios::binary | std::ios::app);
+    const char endRecord[22] = {'P', 'K', 5, 6};
+    archive.write(endRecord, sizeof endRecord);
+  }
+  EXPECT_FALSE(IsSystemProgram(stub));
+  EXPECT_EQ(CodeOf([] { RunCommandLine("C:GL0295.NY ran >GL.LOG"); }), dos_error::kFileNotFound);
+  EXPECT_EQ(CodeOf([] { ResolveSystemProgram("C:GL0295.NY"); }), dos_error::kFileNotFound);
+  SetArchiveRunner(&FakeExtractor);
+  EXPECT_EQ(RunCommandLine("C:GL0295.NY -o @FLE.LST >GL.LOG"), 50);
+  EXPECT_EQ(ReadText(dir_.path() / "GL.LOG"), "extracting GL0295.NY\n");
+  // An end record that does not reach the end of the file is no archive's.
+  const std::filesystem::path program = dir_.path() / "BIN" / "PK.EXE";
+  std::filesystem::copy_file("/bin/echo", program);
+  {
+    std::ofstream file(program, std::ios::binary | std::ios::app);
+    const char endRecord[22] = {'P', 'K', 5, 6};
+    file.write(endRecord, sizeof endRecord);
+    file << "and more";
+  }
+  EXPECT_TRUE(IsSystemProgram(program));
+}
+
 }  // namespace
 }  // namespace zq::platform
