@@ -90,5 +90,20 @@ TEST_F(PolicyPassProcessTest, ReadOnlyPolicyOrRegionFileEndsThePassWithBothFiles
   }
 }
 
+TEST_F(PolicyPassProcessTest, QuoteProgramRefusesABadArgumentBeforeItWritesZqp) {
+  const std::filesystem::path zqpPath = sample_.HostPath("C:\\ZQ\\ZQP");
+  const std::filesystem::path policyPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  const std::vector<std::uint8_t> zqp = platform::ReadWholeFile(zqpPath);
+  const std::vector<std::uint8_t> policy = platform::ReadWholeFile(policyPath);
+  for (const char* arguments :
+       {".002 abc", ".002 99999", ".002 1x", ".002 1 GL\\GLRA1.EXE", ".002 1 GLRA1.EXE EXTRA"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(platform::RunCommandLine(std::string("C:QUOTE.EXE ") + arguments + " >QUOTE.LOG"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(zqpPath), zqp);
+    EXPECT_EQ(platform::ReadWholeFile(policyPath), policy);
+  }
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -8,10 +8,13 @@
 // values, the open files under their numbers, the revision id, a summary
 // of the refreshed policy in the work file it received open as file 2, and
 // the policy values of the shared block beside it, checked against the file.
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "formats/parameter_file.hpp"
@@ -215,7 +218,40 @@ void PrintReceived(platform::HandOver& handOver) {
   }
 }
 
+constexpr const char* kUsage =
+    "usage: QUOTE.EXE [suffix [hand-over mode 1 to 4 [pass]]]  (defaults: ZQP's suffix, 1, "
+    "GLRA1.EXE)";
+
+// The hand-over mode as ZQP's 16-bit integer 5; anything else is refused
+// before ZQP is touched.
+std::optional<std::int16_t> HandOverModeArgument(const std::string& text) {
+  std::int16_t mode = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, mode);
+  if (ec != std::errc{} || at != end) return std::nullopt;
+  return mode;
+}
+
 int StartPass(int argc, char** argv) {
+  if (argc > 4 ||
+      (argc > 1 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help" ||
+                    std::string_view(argv[1]) == "/?"))) {
+    std::cerr << kUsage << "\n";
+    return argc > 4 ? platform::kExitErrorHandler : platform::kExitNormal;
+  }
+  std::int16_t handOverMode = 1;
+  if (argc > 2) {
+    const std::optional<std::int16_t> mode = HandOverModeArgument(argv[2]);
+    if (!mode) {
+      std::cerr << "QUOTE: the hand-over mode is a whole number (1 to 4), not \"" << argv[2]
+                << "\"\n"
+                << kUsage << "\n";
+      return platform::kExitErrorHandler;
+    }
+    handOverMode = *mode;
+  }
+  // The pass is checked before ZQP is written: a bad name changes nothing.
+  const std::string pass = platform::CheckedDosName(argc > 3 ? argv[3] : "GLRA1.EXE");
   const std::string workDrive = platform::EnvironmentValue("ZQD");
   platform::RecordFile workFile = platform::RecordFile::Open(
       platform::HostPath(workDrive + "ZQWORK"), formats::SystemWorkRecord::kRecordSize,
@@ -228,11 +264,9 @@ int StartPass(int argc, char** argv) {
   formats::ParameterFile zqp = formats::ParameterFile::Read(zqpPath);
   if (argc > 1) zqp.SetString(0, argv[1]);
   zqp.SetInteger(formats::ParameterFile::kLineOfBusiness, 7);
-  zqp.SetInteger(formats::ParameterFile::kHandOverMode,
-                 static_cast<std::int16_t>(argc > 2 ? std::stoi(argv[2]) : 1));
+  zqp.SetInteger(formats::ParameterFile::kHandOverMode, handOverMode);
   zqp.Write(zqpPath);
 
-  const std::string pass = platform::CheckedDosName(argc > 3 ? argv[3] : "GLRA1.EXE");
   std::cout << "QUOTE: stored quote " << zqp.quoteSuffix() << ", hand-over mode "
             << zqp.handOverMode() << "; starting " << pass << "\n";
   std::cout.flush();
