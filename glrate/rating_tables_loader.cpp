@@ -5,6 +5,7 @@
 #include "glrate/numerics.hpp"
 #include "glrate/startup_tables.hpp"
 #include "platform/basic_number.hpp"
+#include "platform/dos_error.hpp"
 
 namespace zq::glrate {
 
@@ -20,6 +21,31 @@ std::int16_t HeldInteger(const std::string& text) {
 
 int SelectorOf(const std::string& text) {
   return formats::RoundToInt16(platform::BasicValue(text));
+}
+
+// The text tables' reader knows no file name: an error that names none
+// gets the table's name, so that the office knows which file to restore.
+template <typename Read>
+void NamingTheTable(std::string name, Read read) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  try {
+    read();
+  } catch (const platform::DosError& e) {
+    const std::string what = e.what();
+    if (name.empty() || what.find(name) != std::string::npos) throw;
+    throw platform::DosError(e.code(), what + " in " + name);
+  }
+}
+
+// The territory file is the first revision name whose last three of 12
+// characters are "TER".
+std::string TerritoryFileName(const RaterSharedBlock& block) {
+  for (const std::string& name : block.revisionFileNames) {
+    std::string padded = name.substr(0, 12);
+    padded.resize(12, ' ');
+    if (padded.compare(9, 3, "TER") == 0) return name;
+  }
+  return {};
 }
 
 }  // namespace
@@ -56,17 +82,23 @@ void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> mul
   const bool lossCost = block.lossCostFlag != 0;
   formats::ReadIndexTableFile(drive, block.RevisionFileName(4), block.ratingMatrix,
                               block.ratingTableKeys, lossCost, multiplierHeader);
-  formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables);
+  NamingTheTable(block.RevisionFileName(10), [&] {
+    formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables);
+  });
   if (settings.ReadsNyFactorFiles()) {
     formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);
   } else {
     formats::ReadFactorFileList(drive, block.revisionFileNames, block.limitLists);
   }
-  formats::ReadTerritoryFile(drive, block.revisionFileNames, block.territoryTables);
+  NamingTheTable(TerritoryFileName(block), [&] {
+    formats::ReadTerritoryFile(drive, block.revisionFileNames, block.territoryTables);
+  });
   formats::ReadFactorFile(drive, block.RevisionFileName(13), block.factorRows, lossCost,
                           multiplierHeader);
   if (settings.ReadsNyRatingRows()) {
-    formats::ReadNyRatingRows(drive, block.RevisionFileName(11), block.nyRatingRows);
+    NamingTheTable(block.RevisionFileName(11), [&] {
+      formats::ReadNyRatingRows(drive, block.RevisionFileName(11), block.nyRatingRows);
+    });
   }
 }
 

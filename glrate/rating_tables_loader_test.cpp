@@ -143,6 +143,22 @@ TEST_F(RatingTablesStartUpTest, AMissingTableEndsThePassWithError53) {
   }
 }
 
+TEST_F(RatingTablesStartUpTest, ATextTableThatEndsEarlyIsNamedInTheError) {
+  for (const std::string& name :
+       {fixtures::SampleTableNames().rateReduction, fixtures::SampleTableNames().territory,
+        fixtures::SampleTableNames().ratingRows}) {
+    const std::string trimmed = formats::TrimRight(name);
+    SCOPED_TRACE(trimmed);
+    SetUp();
+    std::filesystem::resize_file(Host("C:\\ZQ\\" + trimmed), 3);
+    EXPECT_EQ(RunPass("{ENTER}"), platform::kExitErrorHandler);
+    EXPECT_FALSE(chained_);
+    EXPECT_NE(pass_->errorDetail().find("in " + trimmed + " (error 62 in step 3000)"),
+              std::string::npos)
+        << pass_->errorDetail();
+  }
+}
+
 TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimitLists) {
   // Name 6 is a limit list there, and neither the code-factor file nor the
   // rating rows are opened.
