@@ -49,5 +49,15 @@ TEST_F(Glra1ProcessTest, MissingZqpShowsTheErrorScreenAndEndsWithStatus1) {
   EXPECT_FALSE(std::filesystem::exists(sample_.HostPath("C:\\ZQ\\ZQP")));
 }
 
+TEST_F(Glra1ProcessTest, AKeysFileThatIsNotThereEndsWithStatus1AndNothingWritten) {
+  const std::filesystem::path policyPath =
+      sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  const std::vector<std::uint8_t> policy = platform::ReadWholeFile(policyPath);
+  platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "no-such-keys").string());
+  EXPECT_EQ(platform::RunCommandLine("C:GLRA1.EXE >GLRA1.LOG"), 1);
+  EXPECT_EQ(platform::RunCommandLine("C:CONTEST.EXE >CONTEST.LOG"), 1);
+  EXPECT_EQ(platform::ReadWholeFile(policyPath), policy);
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -278,7 +278,17 @@ void RaterPass::HandOverAndChain() {
 }
 
 int RaterMain(const BuildSettings& settings) {
-  platform::Console& console = platform::TheConsole();
+  platform::Console* consoleMade = nullptr;
+  try {
+    consoleMade = &platform::TheConsole();
+  } catch (const DosError& e) {
+    // No console, no error screen: an unattended run whose keys file is
+    // missing says so and ends as through the error handler.
+    std::cerr << settings.dosName << ": the keys of ZQ_KEYS cannot be read: " << e.what()
+              << " (error " << e.code() << ")\n";
+    return platform::kExitErrorHandler;
+  }
+  platform::Console& console = *consoleMade;
   RaterPass pass(
       console,
       [](std::string_view program, std::span<const std::uint8_t> block,
