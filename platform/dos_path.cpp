@@ -121,8 +121,8 @@ DriveMap DriveMap::FromEnvironment() {
   const std::vector<char> mapped = map.MappedDrives();
   if (mapped.empty()) return map;
   map.currentDrive_ = mapped.front();
-  if (const char* cur = std::getenv("ZQ_CURRENT_DRIVE"); cur != nullptr && *cur != '\0' &&
-                                                         map.IsMapped(cur[0])) {
+  if (const char* cur = std::getenv("ZQ_CURRENT_DRIVE");
+      cur != nullptr && *cur != '\0' && map.IsMapped(cur[0])) {
     map.currentDrive_ = static_cast<char>(std::toupper(static_cast<unsigned char>(cur[0])));
     return map;
   }
@@ -159,7 +159,10 @@ bool DriveMap::IsMapped(char letter) const {
 const std::filesystem::path& DriveMap::Root(char letter) const {
   const auto& root = roots_[Index(letter)];
   if (!root) {
-    throw DosError(dos_error::kDiskNotReady, std::string("Drive ") + letter + ": is not mapped");
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    throw DosError(dos_error::kDiskNotReady, std::string("Drive ") + upper +
+                                                 ": is not mapped (set ZQ_DRIVE_" + upper +
+                                                 " to its host directory)");
   }
   return *root;
 }

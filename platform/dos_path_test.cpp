@@ -68,10 +68,12 @@ TEST_F(DriveMapTest, CurrentDirectoryPerDriveAndDotDotStopsAtRoot) {
 
 TEST_F(DriveMapTest, UnmappedDriveAndMissingDirectory) {
   try {
-    map_.HostPath("Q:\\X");
+    map_.HostPath("q:\\X");
     FAIL();
   } catch (const DosError& e) {
     EXPECT_EQ(e.code(), dos_error::kDiskNotReady);
+    // The message tells a newcomer which variable maps the drive.
+    EXPECT_NE(std::string(e.what()).find("ZQ_DRIVE_Q"), std::string::npos) << e.what();
   }
   try {
     map_.ChangeDirectory("\\NOWHERE");
