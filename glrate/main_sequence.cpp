@@ -152,8 +152,12 @@ int RaterPass::Run(bool receiveHandOver) {
       Guarded([&] { RefreshPolicyFile(); });
       Guarded([&] { HandOverAndChain(); });
     } catch (const platform::UserBreak&) {
+      // Ctrl-C at a prompt: the line below the screen says why the pass
+      // ended (after an error, the error is what it names).
+      if (errorDetail_.empty()) errorDetail_ = "ended by Ctrl-C in step " + std::to_string(step_);
       return platform::kExitErrorHandler;
     } catch (const platform::ScriptExhausted&) {
+      if (errorDetail_.empty()) errorDetail_ = "the keys ran out in step " + std::to_string(step_);
       return platform::kExitScriptRanOut;
     }
   } catch (const PassEnded& ended) {

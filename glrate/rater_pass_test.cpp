@@ -247,6 +247,19 @@ TEST_F(RaterPassTest, EachLossCostMessageClearsTheFlagAndHandsNoMultiplierFile) 
   (void)indexBytes;
 }
 
+TEST_F(RaterPassTest, CtrlCOrNoKeyAtALossCostMessageEndsThePassAndSaysSo) {
+  std::filesystem::remove(Host("C:\\ZQ\\LOSSCOST\\LOSREV"));
+  const std::vector<std::uint8_t> policy = Bytes(Host("D:\\G01.001"));
+  const std::vector<std::uint8_t> region = Bytes(Host("D:\\RGN.001"));
+  EXPECT_EQ(RunPass("{CTRL-C}"), platform::kExitErrorHandler);
+  EXPECT_FALSE(chained_.called);
+  EXPECT_EQ(pass_->errorDetail(), "ended by Ctrl-C in step 2170");
+  EXPECT_EQ(RunPass(""), platform::kExitScriptRanOut);
+  EXPECT_EQ(pass_->errorDetail(), "the keys ran out in step 2170");
+  EXPECT_EQ(Bytes(Host("D:\\G01.001")), policy);
+  EXPECT_EQ(Bytes(Host("D:\\RGN.001")), region);
+}
+
 TEST_F(RaterPassTest, RevisionWithoutLossCostsTouchesNoMultiplierFile) {
   formats::RevisionRecord liability = fixtures::SampleLiabilityRevision();
   liability.SetFileName(5, "NYGLLIM.DAT");
@@ -378,8 +391,7 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   WriteRegion(region);
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kBadFileName, 22650);
-  EXPECT_EQ(Bytes(Host("D:\\G01.001")),
-            fixtures::SamplePolicyBytes());
+  EXPECT_EQ(Bytes(Host("D:\\G01.001")), fixtures::SamplePolicyBytes());
 
   // A chain target that is not there: step 0.
   fixtures::BuildSampleInstallation(dir_.path());
