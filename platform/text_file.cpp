@@ -70,7 +70,10 @@ void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uin
     // The new file takes the place of the old one with its owner, its
     // permissions (an office's shared group access, read-only) and its DOS
     // attributes; what the file system refuses of these is left as made.
-    [[maybe_unused]] const int owned = ::fchown(fd, original.st_uid, original.st_gid);
+    // Another station's user may own the file: then at least its group.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+      [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
+    }
     [[maybe_unused]] const int moded = ::fchmod(fd, original.st_mode & 07777);
     char attributes[16];
     const ssize_t n = ::getxattr(hostPath.c_str(), "user.DOSATTRIB", attributes, sizeof attributes);
