@@ -114,5 +114,31 @@ TEST_F(PassTerminalTest, MissingTableShowsTheErrorScreenAndGivesTheTerminalBack)
   EXPECT_EQ(platform::ReadWholeFile(regionPath), region);
 }
 
+TEST_F(PassTerminalTest, WithTheOutputRedirectedTheScreenStillShowsOnTheTerminal) {
+  int status = 0;
+  RunProgram({"tmux", "-V"}, &status);
+  if (status != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::remove(sample_.HostPath("C:\\ZQ\\GLINDEX1.TBL"));
+  const std::string quote = sample_.HostPath("C:\\ZQ\\QUOTE.EXE").string();
+  const std::filesystem::path log = dir_.path() / "QUOTE.LOG";
+
+  TmuxSession tmux;
+  tmux.Tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t"}, &status);
+  ASSERT_EQ(status, 0);
+  tmux.Keys({"clear; env -u ZQ_KEYS -u ZQ_TRANSCRIPT " + quote + " .001 >" + log.string() +
+                 "; echo STATUS=$?",
+             "Enter"});
+  std::string screen = tmux.WaitFor("Press Return to Continue");
+  EXPECT_NE(screen.find("QVT Error code 53 / 3000"), std::string::npos) << screen;
+  tmux.Keys({"Enter"});
+  screen = tmux.WaitFor("STATUS=");
+  EXPECT_NE(screen.find("STATUS=1"), std::string::npos) << screen;
+  // The file holds what the quote program printed, and no screen.
+  const std::string text = ReadText(log);
+  EXPECT_EQ(text.rfind("QUOTE: stored quote .001", 0), 0u) << text;
+  EXPECT_EQ(text.find("QVT Error code"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <optional>
@@ -270,7 +271,19 @@ std::unique_ptr<ConsoleBackend> Make() {
   static bool screenMade = false;
   if (!screenMade) {
     std::setlocale(LC_CTYPE, "");
-    if (newterm(nullptr, stdout, stdin) == nullptr) return MakePlainTerminalBackend();
+    // The screen goes to the terminal the keys come from: with the output
+    // redirected ("QUOTE.EXE >QUOTE.LOG") it would go into the file, and
+    // the office would wait for a key in front of an empty screen.
+    FILE* out = stdout;
+    if (::isatty(STDOUT_FILENO) == 0) {
+      if (const char* tty = ::ttyname(STDIN_FILENO); tty != nullptr) {
+        if (FILE* opened = std::fopen(tty, "we"); opened != nullptr) out = opened;
+      }
+    }
+    if (newterm(nullptr, out, stdin) == nullptr) {
+      if (out != stdout) std::fclose(out);
+      return MakePlainTerminalBackend();
+    }
     screenMade = true;
   }
   return std::make_unique<TerminalBackend>();
