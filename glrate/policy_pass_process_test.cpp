@@ -96,8 +96,8 @@ TEST_F(PolicyPassProcessTest, QuoteProgramRefusesABadArgumentBeforeItWritesZqp) 
       sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
   const std::vector<std::uint8_t> zqp = platform::ReadWholeFile(zqpPath);
   const std::vector<std::uint8_t> policy = platform::ReadWholeFile(policyPath);
-  for (const char* arguments :
-       {".002 abc", ".002 99999", ".002 1x", ".002 1 GL\\GLRA1.EXE", ".002 1 GLRA1.EXE EXTRA"}) {
+  for (const char* arguments : {".0/2", "..\\.002", ".002 abc", ".002 99999", ".002 1x",
+                                ".002 1 GL\\GLRA1.EXE", ".002 1 GLRA1.EXE EXTRA"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(platform::RunCommandLine(std::string("C:QUOTE.EXE ") + arguments + " >QUOTE.LOG"), 1);
     EXPECT_EQ(platform::ReadWholeFile(zqpPath), zqp);

@@ -250,8 +250,10 @@ int StartPass(int argc, char** argv) {
     }
     handOverMode = *mode;
   }
-  // The pass is checked before ZQP is written: a bad name changes nothing.
+  // The pass and the suffix are checked before ZQP is written: a bad name
+  // changes nothing (the suffix ends the region file's name "RGN" + suffix).
   const std::string pass = platform::CheckedDosName(argc > 3 ? argv[3] : "GLRA1.EXE");
+  if (argc > 1) platform::CheckedDosName(std::string("RGN") + argv[1]);
   const std::string workDrive = platform::EnvironmentValue("ZQD");
   platform::RecordFile workFile = platform::RecordFile::Open(
       platform::HostPath(workDrive + "ZQWORK"), formats::SystemWorkRecord::kRecordSize,
