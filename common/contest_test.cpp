@@ -13,9 +13,13 @@
 #include <thread>
 
 #include "platform/temp_dir.hpp"
+#include "platform/tmux_testing.hpp"
 
 namespace zq::common {
 namespace {
+
+using platform::RunHostProgram;
+using platform::TmuxSession;
 
 std::string Trimmed(std::string row) {
   while (!row.empty() && row.back() == ' ') row.pop_back();
@@ -42,67 +46,6 @@ TEST(ConsoleTrialTest, ScriptedWalk) {
   EXPECT_NE(text.find("Select Line"), std::string::npos);
 }
 
-// Runs a program with its arguments and returns what it wrote; no shell.
-// The output goes through a file: a tmux server started by the call keeps
-// the descriptors it was given, so a pipe would never end.
-std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr) {
-  char path[] = "/tmp/zq-contest-XXXXXX";
-  const int out = ::mkstemp(path);
-  if (out < 0) return "";
-  ::unlink(path);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  ::waitpid(child, &wstatus, 0);
-  if (status != nullptr) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  std::string text;
-  char buffer[4096];
-  ::lseek(out, 0, SEEK_SET);
-  for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(out);
-  return text;
-}
-
-// A tmux server of this test's own, with one 80 x 25 session.
-class TmuxSession {
- public:
-  TmuxSession() : socket_("zqcontest" + std::to_string(::getpid())) {}
-  ~TmuxSession() { Tmux({"kill-server"}); }
-  std::string Tmux(std::vector<std::string> args, int* status = nullptr) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return RunProgram(args, status);
-  }
-  std::string Capture() { return Tmux({"capture-pane", "-p", "-t", "t"}); }
-  // Waits until the pane shows the text; the screen as it then stands.
-  std::string WaitFor(const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 200; ++i) {
-      screen = Capture();
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return screen;
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args = {"send-keys", "-t", "t"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    Tmux(args);
-  }
-
- private:
-  std::string socket_;
-};
-
 std::vector<std::string> Lines(const std::string& screen) {
   std::vector<std::string> lines;
   std::stringstream in(screen);
@@ -112,7 +55,7 @@ std::vector<std::string> Lines(const std::string& screen) {
 
 TEST(ConsoleTrialTest, InARealTerminal) {
   int status = 0;
-  RunProgram({"tmux", "-V"}, &status);
+  RunHostProgram({"tmux", "-V"}, &status);
   if (status != 0) GTEST_SKIP() << "tmux is not installed";
   // The build directory: from the test driver, else two levels above this
   // test program (build/common/common_tests).
@@ -124,7 +67,7 @@ TEST(ConsoleTrialTest, InARealTerminal) {
   const std::string program = (buildDir / "programs" / "CONTEST.EXE").string();
   ASSERT_TRUE(std::filesystem::exists(program));
 
-  TmuxSession tmux;
+  TmuxSession tmux("zqcontest");
   tmux.Tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t"}, &status);
   ASSERT_EQ(status, 0);
   tmux.Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
