@@ -1,69 +1,89 @@
-// CopyFile against the system's cp on a 100 MB file in a scratch
-// directory (removed afterwards); the best of three runs of each.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
+// CopyFile against the system's cp, onto a new file (cp as it is) and onto
+// an existing one (cp followed by a sync of the target: CopyFile makes a
+// copy that replaces a file reach the disk before it takes the name), for
+// files of 1 and 100 MiB in a scratch directory.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "common/block_copy.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zq;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
+const platform::TempDir* gDir = nullptr;
+
+std::filesystem::path Scratch(const char* name) { return gDir->path() / name; }
+
+// The source of the given size in MiB, made once.
+std::string Source(std::int64_t mebibytes) {
+  const std::string name = "SRC" + std::to_string(mebibytes) + ".DAT";
+  if (!std::filesystem::exists(Scratch(name.c_str()))) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(mebibytes) << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 >> 2);
+    bench::WriteBytes(Scratch(name.c_str()), bytes);
+  }
+  return name;
 }
 
-bool RunCp(const std::string& from, const std::string& to) {
-  std::vector<char*> argv = {const_cast<char*>("cp"), const_cast<char*>(from.c_str()),
-                             const_cast<char*>(to.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+void Copy(benchmark::State& state, bool existing) {
+  const std::string source = Source(state.range(0));
+  const std::filesystem::path target = Scratch("TARGET.DAT");
+  const std::filesystem::path cpTarget = Scratch("CP.DAT");
+  if (existing) {
+    common::CopyFile(source, "TARGET.DAT");
+    bench::RunProcess({"cp", Scratch(source.c_str()).string(), cpTarget.string()});
+  }
+  bench::PairedTimer timer;
+  for (auto _ : state) {
+    if (!existing) {
+      std::filesystem::remove(target);
+      std::filesystem::remove(cpTarget);
+    }
+    int status = 0;
+    timer.Subject(state, [&] { status = common::CopyFile(source, "TARGET.DAT"); });
+    if (status != common::copy_status::kCopied) {
+      state.SkipWithError(("CopyFile status " + std::to_string(status)).c_str());
+      break;
+    }
+    timer.Baseline([&] {
+      status = bench::RunProcess({"cp", Scratch(source.c_str()).string(), cpTarget.string()});
+      if (existing) bench::SyncFile(cpTarget);
+    });
+    if (status != 0) {
+      state.SkipWithError("cp failed");
+      break;
+    }
+  }
+  timer.Report(state);
+  state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
 }
 
 }  // namespace
 
-int main() {
-  zq::platform::TempDir dir;
-  zq::platform::Drives().MapDrive('C', dir.path());
-  zq::platform::Drives().SetCurrentDrive('C');
-  constexpr std::size_t kBytes = 100u << 20;
-  {
-    std::vector<char> block(1 << 20);
-    std::ofstream out(dir.path() / "SOURCE.DAT", std::ios::binary);
-    for (std::size_t i = 0; i < kBytes / block.size(); ++i) {
-      for (std::size_t j = 0; j < block.size(); ++j) block[j] = static_cast<char>((i * 7 + j) >> 2);
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-    }
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const platform::TempDir dir;
+  gDir = &dir;
+  platform::Drives().MapDrive('C', dir.path());
+  platform::Drives().SetCurrentDrive('C');
+  for (const auto& [name, existing] :
+       {std::pair{"CopyFile onto a new file vs cp", false},
+        std::pair{"CopyFile onto an existing file vs cp + sync", true}}) {
+    benchmark::RegisterBenchmark(name,
+                                 [existing](benchmark::State& state) { Copy(state, existing); })
+        ->ArgName("MiB")
+        ->Arg(1)
+        ->Arg(100)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
-  const std::string source = (dir.path() / "SOURCE.DAT").string();
-  double copyBest = 1e9;
-  double cpBest = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    std::filesystem::remove(dir.path() / "TARGET.DAT");
-    auto start = Clock::now();
-    const int status = zq::common::CopyFile("SOURCE.DAT", "TARGET.DAT");
-    copyBest = std::min(copyBest, Seconds(start));
-    if (status != 0) std::printf("CopyFile status %d\n", status);
-    std::filesystem::remove(dir.path() / "CP.DAT");
-    start = Clock::now();
-    if (!RunCp(source, (dir.path() / "CP.DAT").string())) std::puts("cp failed");
-    cpBest = std::min(cpBest, Seconds(start));
-  }
-  std::printf("100 MB: CopyFile %.3f s (%.0f MB/s), cp %.3f s (%.0f MB/s), ratio %.2f\n", copyBest,
-              100 / copyBest, cpBest, 100 / cpBest, copyBest / cpBest);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }

@@ -1,54 +1,42 @@
 // Decodes and re-encodes the largest policy work file the line table allows
 // (206 coverage lines with their secondary lines, package, manual lines and
-// memo), and compares that with a plain copy of the same bytes.
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
+// memo), against a plain copy of the same bytes made twice, as decode and
+// encode pass over them twice.
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "fixtures/policy_fixture.hpp"
 #include "formats/policy_work_file.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zq;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+void Codec(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes =
+      fixtures::PolicyWorkFileBytes(fixtures::LargestPolicyOptions());
+  std::vector<std::uint8_t> copy(bytes.size());
+  bench::PairedTimer timer;
+  for (auto _ : state) {
+    timer.Subject(state, [&] {
+      formats::PolicyWorkFile file = formats::DecodePolicyWorkFile(bytes, true);
+      std::vector<std::uint8_t> again = formats::EncodePolicyWorkFile(file, true);
+      benchmark::DoNotOptimize(again.data());
+    });
+    timer.Baseline([&] {
+      std::memcpy(copy.data(), bytes.data(), bytes.size());
+      std::vector<std::uint8_t> again(copy.begin(), copy.end());
+      benchmark::DoNotOptimize(again.data());
+    });
+  }
+  timer.Report(state);
+  state.counters["records"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * (bytes.size() / formats::kPolicyRecordSize)),
+      benchmark::Counter::kIsRate);
+}
 
 }  // namespace
 
-int main() {
-  using namespace zq;
-  const std::vector<std::uint8_t> bytes =
-      fixtures::PolicyWorkFileBytes(fixtures::LargestPolicyOptions());
-  const std::size_t records = bytes.size() / formats::kPolicyRecordSize;
-  constexpr int kRounds = 2000;
-
-  std::uint64_t check = 0;
-  const Clock::time_point codecStart = Clock::now();
-  for (int round = 0; round < kRounds; ++round) {
-    formats::PolicyWorkFile file = formats::DecodePolicyWorkFile(bytes, true);
-    const std::vector<std::uint8_t> again = formats::EncodePolicyWorkFile(file, true);
-    check += again[static_cast<std::size_t>(round) % again.size()];
-  }
-  const double codecSeconds = Seconds(Clock::now() - codecStart);
-
-  std::vector<std::uint8_t> copy(bytes.size());
-  const Clock::time_point copyStart = Clock::now();
-  for (int round = 0; round < kRounds; ++round) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    // Two passes over the data, as decode and encode make.
-    std::vector<std::uint8_t> again(copy.begin(), copy.end());
-    check += again[static_cast<std::size_t>(round) % again.size()];
-  }
-  const double copySeconds = Seconds(Clock::now() - copyStart);
-
-  const double total = static_cast<double>(records) * kRounds;
-  std::printf("policy work file of %zu records, %d rounds\n", records, kRounds);
-  std::printf("decode + encode: %.0f records/s (%.3f s)\n", total / codecSeconds, codecSeconds);
-  std::printf("byte copy:       %.0f records/s (%.3f s)\n", total / copySeconds, copySeconds);
-  std::printf("codec / copy time ratio: %.1f\n", codecSeconds / copySeconds);
-  std::printf("(check %llu)\n", static_cast<unsigned long long>(check));
-  return 0;
-}
+BENCHMARK(Codec)->Name("policy work file decode + encode vs copy")->UseManualTime();
+BENCHMARK_MAIN();

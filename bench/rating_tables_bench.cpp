@@ -1,12 +1,11 @@
 // The rating-table loads of the pass's start-up on tables at their largest
 // (index table of 100 data records, 30 class groups of 9 columns by 11
-// lines, 100 code factors, 31 rate-reduction rows, 1000 rating rows) against
-// reading the same files' bytes whole; the best of five rounds of each.
-#include <chrono>
-#include <cstdio>
+// lines, 100 code factors, 31 rate-reduction rows, 1000 rating rows)
+// against reading the same files' bytes whole.
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "fixtures/rating_tables_fixture.hpp"
 #include "formats/class_group_file.hpp"
 #include "formats/code_factor_file.hpp"
@@ -19,21 +18,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zq;
 namespace fx = zq::fixtures;
 namespace fm = zq::formats;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+const platform::TempDir* gDir = nullptr;
+constexpr const char* kFiles[] = {"INDEX.TBL", "GROUPS.TBL", "CODES.TBL", "REDUCE.TXT", "ROWS.TXT"};
 
-}  // namespace
-
-int main() {
-  zq::platform::TempDir dir;
-  zq::platform::Drives().MapDrive('C', dir.path());
-  const auto path = [&](const char* name) { return dir.path() / name; };
-
+void MakeTables() {
+  const auto path = [](const char* name) { return gDir->path() / name; };
   std::vector<std::array<std::int16_t, 30>> index(101);
   index[0][4] = 100;
   index[0][6] = 100;
@@ -53,38 +46,48 @@ int main() {
                                                                 reductionRows, ""));
   fm::NyRatingRows rows(1000, {100001, 1.5f, 2.25f});
   fx::WriteTextTable(path("ROWS.TXT"), fx::NyRatingRowsLines(rows));
+}
 
+void Loads(benchmark::State& state) {
   fm::RatingMatrix matrix{};
   fm::RatingTableKeys keys{};
   fm::ClassGroupList list;
   fm::CodeFactorTables codeTables;
   fm::RateReductionTables reduction;
   fm::NyRatingRows loadedRows;
-  constexpr int kLoads = 200;
-  double loadBest = 1e9;
-  double readBest = 1e9;
+  bench::PairedTimer timer;
   std::size_t bytes = 0;
-  for (int round = 0; round < 5; ++round) {
-    auto start = Clock::now();
-    for (int i = 0; i < kLoads; ++i) {
+  for (auto _ : state) {
+    timer.Subject(state, [&] {
       fm::ReadIndexTableFile("C:", "INDEX.TBL", matrix, keys, false, {});
       fm::ReadClassGroupFile("GROUPS.TBL", "C:", 9, 11, list, 2, 32, 7);
       fm::ReadCodeFactorFile("C:", "CODES.TBL", codeTables);
       fm::ReadRateReductionFile("C:", "REDUCE.TXT", reduction);
       fm::ReadNyRatingRows("C:", "ROWS.TXT", loadedRows);
-    }
-    loadBest = std::min(loadBest, Seconds(start));
-    start = Clock::now();
-    bytes = 0;
-    for (int i = 0; i < kLoads; ++i) {
-      for (const char* name : {"INDEX.TBL", "GROUPS.TBL", "CODES.TBL", "REDUCE.TXT", "ROWS.TXT"}) {
-        bytes += zq::platform::ReadWholeFile(path(name)).size();
-      }
-    }
-    readBest = std::min(readBest, Seconds(start));
+    });
+    timer.Baseline([&] {
+      bytes = 0;
+      for (const char* name : kFiles) bytes += platform::ReadWholeFile(gDir->path() / name).size();
+    });
   }
-  std::printf(
-      "rating-table loads: %.3f ms a start-up, reading the %zu bytes whole %.3f ms; ratio %.2f\n",
-      1000.0 * loadBest / kLoads, bytes / kLoads, 1000.0 * readBest / kLoads, loadBest / readBest);
-  return list.Count() == 30 && loadedRows.size() == 1000 ? 0 : 1;
+  if (list.Count() != 30 || loadedRows.size() != 1000) state.SkipWithError("tables not loaded");
+  timer.Report(state);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const platform::TempDir dir;
+  gDir = &dir;
+  platform::Drives().MapDrive('C', dir.path());
+  MakeTables();
+  benchmark::RegisterBenchmark("rating-table loads of a start-up vs reading the files whole", Loads)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

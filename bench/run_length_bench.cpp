@@ -1,12 +1,15 @@
-// The run-length expander's output rate against copying a file of the
-// expanded size (CopyFile), on 64 MB of mixed literal and repeat packets;
-// the best of three runs of each.
-#include <chrono>
-#include <cstdio>
-#include <fstream>
+// The run-length expander writing 64 MiB from mixed literal and repeat
+// packets onto a new file, against two baselines of the expanded size onto
+// a new file: a copy through a user-space buffer (read and write of the
+// same bytes) and the system's cp.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "common/block_copy.hpp"
+#include "bench/bench_support.hpp"
 #include "fixtures/run_length_fixture.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
@@ -14,57 +17,95 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zq;
 
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+constexpr std::size_t kExpandedBytes = 64u << 20;
+const platform::TempDir* gDir = nullptr;
+double gPackedMiB = 0;
 
-void Write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+std::filesystem::path Scratch(const char* name) { return gDir->path() / name; }
 
-}  // namespace
-
-int main() {
-  zq::platform::TempDir dir;
-  zq::platform::Drives().MapDrive('C', dir.path());
-  zq::platform::Drives().SetCurrentDrive('C');
-  constexpr std::size_t kBytes = 64u << 20;
-  // Rate tables: stretches of blanks and zeros between varied numbers.
-  std::vector<std::uint8_t> data(kBytes);
-  for (std::size_t i = 0; i < kBytes; ++i) {
+// Rate tables: stretches of blanks and zeros between varied numbers.
+void MakeFiles() {
+  std::vector<std::uint8_t> data(kExpandedBytes);
+  for (std::size_t i = 0; i < kExpandedBytes; ++i) {
     const std::size_t phase = (i / 48) % 4;
     data[i] = phase == 0   ? ' '
               : phase == 1 ? 0
                            : static_cast<std::uint8_t>((i * 2654435761u) >> 24);
   }
-  Write(dir.path() / "EXPANDED.DAT", data);
-  const std::vector<std::uint8_t> packed = zq::fixtures::EncodeRunLength(data);
-  Write(dir.path() / "PACKED.DAT", packed);
-  data.clear();
+  bench::WriteBytes(Scratch("EXPANDED.DAT"), data);
+  const std::vector<std::uint8_t> packed = fixtures::EncodeRunLength(data);
+  bench::WriteBytes(Scratch("PACKED.DAT"), packed);
+  gPackedMiB = static_cast<double>(packed.size()) / (1 << 20);
+}
 
-  double expandBest = 1e9;
-  double copyBest = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    auto start = Clock::now();
-    if (const int status = zq::revload::ExpandRunLengthFile("PACKED.DAT", "OUT.DAT"); status != 0) {
-      std::printf("expand status %d\n", status);
+// A copy through a buffer of cp's size, as a program without the kernel's
+// copy would make it.
+bool UserSpaceCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::vector<char> buffer(128 * 1024);
+  bool ok = in >= 0 && out >= 0;
+  while (ok) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got <= 0) {
+      ok = got == 0;
+      break;
     }
-    expandBest = std::min(expandBest, Seconds(start));
-    std::filesystem::remove(dir.path() / "COPY.DAT");
-    start = Clock::now();
-    if (const int status = zq::common::CopyFile("EXPANDED.DAT", "COPY.DAT"); status != 0) {
-      std::printf("copy status %d\n", status);
-    }
-    copyBest = std::min(copyBest, Seconds(start));
+    ok = ::write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
   }
-  std::printf(
-      "64 MB expanded from %.1f MB: expand %.3f s (%.0f MB/s), copy %.3f s (%.0f MB/s), "
-      "ratio %.2f\n",
-      static_cast<double>(packed.size()) / (1 << 20), expandBest, 64 / expandBest, copyBest,
-      64 / copyBest, expandBest / copyBest);
+  if (in >= 0) ::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  return ok;
+}
+
+void Expand(benchmark::State& state, bool againstCp) {
+  const std::filesystem::path copy = Scratch("COPY.DAT");
+  bench::PairedTimer timer;
+  for (auto _ : state) {
+    std::filesystem::remove(Scratch("OUT.DAT"));
+    std::filesystem::remove(copy);
+    int status = 0;
+    timer.Subject(state, [&] { status = revload::ExpandRunLengthFile("PACKED.DAT", "OUT.DAT"); });
+    if (status != revload::expand_status::kExpanded) {
+      state.SkipWithError(("expander status " + std::to_string(status)).c_str());
+      break;
+    }
+    bool ok = true;
+    timer.Baseline([&] {
+      ok = againstCp
+               ? bench::RunProcess({"cp", Scratch("EXPANDED.DAT").string(), copy.string()}) == 0
+               : UserSpaceCopy(Scratch("EXPANDED.DAT"), copy);
+    });
+    if (!ok) {
+      state.SkipWithError("the baseline's copy failed");
+      break;
+    }
+  }
+  timer.Report(state);
+  state.counters["packed_MiB"] = gPackedMiB;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kExpandedBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const platform::TempDir dir;
+  gDir = &dir;
+  platform::Drives().MapDrive('C', dir.path());
+  platform::Drives().SetCurrentDrive('C');
+  MakeFiles();
+  for (const auto& [name, againstCp] : {std::pair{"expand 64 MiB vs user-space copy", false},
+                                        std::pair{"expand 64 MiB vs cp", true}}) {
+    benchmark::RegisterBenchmark(name,
+                                 [againstCp](benchmark::State& state) { Expand(state, againstCp); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }
