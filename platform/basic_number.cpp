@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -19,37 +18,64 @@ std::string IntegerText(long value) { return (value >= 0 ? " " : "") + std::to_s
 
 std::string SingleText(float value) {
   if (std::isnan(value)) return " NaN";
-  const std::string sign = std::signbit(value) ? "-" : " ";
-  if (std::isinf(value)) return sign + "INF";
+  const char sign = std::signbit(value) ? '-' : ' ';
+  if (std::isinf(value)) return std::string(1, sign) + "INF";
   if (value == 0.0f) return " 0";
-  // The single rounded to 7 significant digits: d.ddddddE+x.
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSingleDigits - 1,
-                std::fabs(static_cast<double>(value)));
-  std::string digits;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits += *p;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  char text[32];
+  text[0] = sign;
+  // A whole number of up to 7 digits (class codes, counts) prints as its
+  // digits; the general form below would give the same.
+  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+    const auto end = std::to_chars(text + 1, text + sizeof text, static_cast<long>(magnitude)).ptr;
+    return std::string(text, end);
   }
-  const int exponent = std::atoi(p + 1);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int count = static_cast<int>(digits.size());
+  // The single rounded to 7 significant digits: d.ddddddE+x (correctly
+  // rounded, as the C library's %.6e).
+  char buffer[32];
+  const char* const scientific = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                               std::chars_format::scientific, kSingleDigits - 1)
+                                     .ptr;
+  char digits[kSingleDigits];
+  int count = 0;
+  const char* p = buffer;
+  for (; p != scientific && *p != 'e'; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), scientific, exponent);
+  while (count > 1 && digits[count - 1] == '0') --count;
 
+  char* out = text + 1;
+  const auto put = [&out](const char* from, int n) {
+    for (int i = 0; i < n; ++i) *out++ = from[i];
+  };
   if (exponent >= 0 && exponent < kSingleDigits) {
-    std::string text = digits.substr(0, static_cast<std::size_t>(std::min(count, exponent + 1)));
-    if (count <= exponent) text.append(static_cast<std::size_t>(exponent + 1 - count), '0');
-    if (count > exponent + 1) text += "." + digits.substr(static_cast<std::size_t>(exponent + 1));
-    return sign + text;
+    put(digits, std::min(count, exponent + 1));
+    for (int i = count; i <= exponent; ++i) *out++ = '0';
+    if (count > exponent + 1) {
+      *out++ = '.';
+      put(digits + exponent + 1, count - exponent - 1);
+    }
+    return std::string(text, out);
   }
   if (exponent < 0 && -exponent - 1 + count <= kSingleDigits) {
-    return sign + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    *out++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *out++ = '0';
+    put(digits, count);
+    return std::string(text, out);
   }
-  std::string mantissa = digits.substr(0, 1);
-  if (count > 1) mantissa += "." + digits.substr(1);
-  char exponentText[16];
-  std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
-                std::abs(exponent));
-  return sign + mantissa + exponentText;
+  *out++ = digits[0];
+  if (count > 1) {
+    *out++ = '.';
+    put(digits + 1, count - 1);
+  }
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int power = std::abs(exponent);
+  if (power < 10) *out++ = '0';
+  out = std::to_chars(out, text + sizeof text, power).ptr;
+  return std::string(text, out);
 }
 
 float BasicValue(std::string_view text) {
