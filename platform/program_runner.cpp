@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "platform/chain.hpp"
 #include "platform/dos_error.hpp"
@@ -112,29 +115,68 @@ CommandLine ParseCommandLine(std::string_view line) {
 
 namespace {
 
+constexpr std::size_t kEndRecord = 22;
+constexpr std::size_t kLongestComment = 65535;
+constexpr std::size_t kHeadBytes = 4096;
+
+std::uint64_t Little(const unsigned char* p, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+// Where the image of a 64-bit little-endian program ends, from its header
+// and program headers in the file's first bytes: whatever follows (a
+// release stamp, an archive behind a stub) was appended. 0 when the header
+// is not of that kind.
+std::uint64_t ProgramImageEnd(const unsigned char* head, std::size_t got) {
+  if (got < 64 || head[4] != 2 || head[5] != 1) return 0;
+  const std::uint64_t programHeaders = Little(head + 32, 8);
+  const std::uint64_t sectionHeaders = Little(head + 40, 8);
+  const std::uint64_t programHeaderSize = Little(head + 54, 2);
+  const std::uint64_t programHeaderCount = Little(head + 56, 2);
+  const std::uint64_t sectionHeaderSize = Little(head + 58, 2);
+  const std::uint64_t sectionHeaderCount = Little(head + 60, 2);
+  std::uint64_t end =
+      std::max<std::uint64_t>(64, sectionHeaders + sectionHeaderSize * sectionHeaderCount);
+  end = std::max(end, programHeaders + programHeaderSize * programHeaderCount);
+  if (programHeaderSize >= 40) {
+    for (std::uint64_t i = 0; i < programHeaderCount; ++i) {
+      const std::uint64_t at = programHeaders + i * programHeaderSize;
+      if (at + 40 > got) break;
+      end = std::max(end, Little(head + at + 8, 8) + Little(head + at + 32, 8));
+    }
+  }
+  return end;
+}
+
 // True when the file ends in a ZIP archive's end record: a revision archive,
-// whatever program stands in front of it as its stub.
-bool EndsInZipArchive(int fd) {
+// whatever program stands in front of it as its stub. The record stands in
+// the last 22 bytes plus the longest comment, and behind the program's own
+// image: only those bytes are read.
+bool EndsInZipArchive(int fd, std::uint64_t imageEnd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  constexpr off_t kEndRecord = 22;
-  constexpr off_t kLongestComment = 65535;
-  const off_t size = st.st_size;
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size < kEndRecord) return false;
-  const off_t start = size > kEndRecord + kLongestComment ? size - kEndRecord - kLongestComment : 0;
-  std::vector<unsigned char> tail(static_cast<std::size_t>(size - start));
+  std::uint64_t start =
+      size > kEndRecord + kLongestComment ? size - kEndRecord - kLongestComment : 0;
+  start = std::max(start, imageEnd);
+  if (start + kEndRecord > size) return false;
+  const auto length = static_cast<std::size_t>(size - start);
+  const std::unique_ptr<unsigned char[]> tail(new unsigned char[length]);
   std::size_t done = 0;
-  while (done < tail.size()) {
+  while (done < length) {
     const ssize_t got =
-        ::pread(fd, tail.data() + done, tail.size() - done, start + static_cast<off_t>(done));
+        ::pread(fd, tail.get() + done, length - done, static_cast<off_t>(start + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
   }
-  for (std::size_t p = tail.size() - static_cast<std::size_t>(kEndRecord);; --p) {
+  for (std::size_t p = length - kEndRecord;; --p) {
     if (tail[p] == 'P' && tail[p + 1] == 'K' && tail[p + 2] == 5 && tail[p + 3] == 6) {
       const std::size_t comment = tail[p + 20] | (tail[p + 21] << 8);
-      if (p + static_cast<std::size_t>(kEndRecord) + comment == tail.size()) return true;
+      if (p + kEndRecord + comment == length) return true;
     }
     if (p == 0) return false;
   }
@@ -148,12 +190,16 @@ bool IsSystemProgram(const std::filesystem::path& hostPath) {
   if (::access(hostPath.c_str(), X_OK) != 0) return false;
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  unsigned char magic[4] = {};
-  const ssize_t got = ::read(fd, magic, sizeof magic);
+  unsigned char head[kHeadBytes];
+  ssize_t got = 0;
+  do {
+    got = ::read(fd, head, sizeof head);
+  } while (got < 0 && errno == EINTR);
   const bool elf =
-      got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+      got >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
   // An archive is never run, even behind a stub that is a program itself.
-  const bool archive = elf && EndsInZipArchive(fd);
+  const bool archive =
+      elf && EndsInZipArchive(fd, ProgramImageEnd(head, static_cast<std::size_t>(got)));
   ::close(fd);
   return elf && !archive;
 }

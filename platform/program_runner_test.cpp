@@ -146,5 +146,55 @@ TEST_F(RunnerTest, AnArchiveBehindAProgramStubIsStillNeverExecuted) {
   EXPECT_TRUE(IsSystemProgram(program));
 }
 
+TEST_F(RunnerTest, TheEndRecordIsFoundWhereverItCanStandBehindTheProgram) {
+  // What follows /bin/echo: filler, then the end record with its comment.
+  struct Case {
+    std::size_t filler;
+    std::size_t comment;
+    std::size_t after;  // bytes behind the comment the record does not count
+    bool archive;
+  };
+  const Case cases[] = {
+      {0, 300, 0, true},          // a comment
+      {100000, 0, 0, true},       // far behind the image
+      {100000, 65535, 0, true},   // the longest comment
+      {10, 200, 1, false},        // a byte more than the comment
+      {100000, 40000, 3, false},  // likewise far behind the image
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir_.path() / ("ZIP" + std::to_string(n++) + ".EXE");
+    std::filesystem::copy_file("/bin/echo", file);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << std::string(c.filler, 'x');
+    const char endRecord[22] = {'P',
+                                'K',
+                                5,
+                                6,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<char>(c.comment & 0xFF),
+                                static_cast<char>(c.comment >> 8)};
+    out.write(endRecord, sizeof endRecord);
+    out << std::string(c.comment + c.after, 'c');
+    out.close();
+    EXPECT_EQ(IsSystemProgram(file), !c.archive) << file;
+  }
+}
+
 }  // namespace
 }  // namespace zq::platform
