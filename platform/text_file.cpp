@@ -35,10 +35,17 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath) {
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, "open", hostPath.string());
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
+  struct stat st {};
+  const std::size_t expected =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  // One read for the whole file: a byte more than its size is asked for, so
+  // that a read that brings exactly the size has met the end. A file that
+  // grew meanwhile, or that does not know its size, is read to the end.
+  std::vector<std::uint8_t> bytes(expected + 1);
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (done == bytes.size()) bytes.resize(2 * bytes.size() + 65536);
+    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -46,9 +53,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath) {
       ThrowErrno(err, "read", hostPath.string());
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
+    done += static_cast<std::size_t>(got);
+    if (expected > 0 && done == expected) break;
   }
   ::close(fd);
+  bytes.resize(done);
   return bytes;
 }
 
