@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "common/block_copy.hpp"
+#include "common/files/block_copy.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 

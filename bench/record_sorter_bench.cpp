@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "common/record_sorter.hpp"
+#include "common/files/record_sorter.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/temp_dir.hpp"
 

@@ -4,7 +4,7 @@
 // pass has succeeded.
 #include <algorithm>
 
-#include "common/locks.hpp"
+#include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/policy_pass.hpp"

@@ -31,7 +31,7 @@
 #include "formats/rate_table_file.hpp"
 #include "formats/territory_file.hpp"
 #include "glrate/line_bounds.hpp"
-#include "glrate/prompt_field_table.hpp"
+#include "glrate/prompt_field_types.hpp"
 #include "glrate/startup_tables.hpp"
 
 namespace zq::glrate {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/prompt_text.hpp"
+#include "common/console/prompt_text.hpp"
 #include "formats/coding.hpp"
 #include "formats/rating_table_io.hpp"
 #include "platform/basic_number.hpp"

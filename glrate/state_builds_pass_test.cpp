@@ -3,6 +3,7 @@
 // and the chain to the quote program.
 #include <gtest/gtest.h>
 
+#include "common/console/prompt_table.hpp"
 #include "fixtures/sample_installation.hpp"
 #include "formats/policy_work_file.hpp"
 #include "glrate/rater_pass.hpp"

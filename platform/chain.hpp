@@ -12,12 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/chain_variables.hpp"
 #include "platform/record_file.hpp"
 
 namespace zq::platform {
-
-inline constexpr std::string_view kSharedBlockVariable = "ZQ_SHARED_BLOCK_FD";
-inline constexpr std::string_view kOpenFilesVariable = "ZQ_OPEN_FILES";
 
 // An open record file that the chained program receives under its number.
 struct HandedOverFile {

@@ -15,7 +15,7 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/chain.hpp"
+#include "platform/chain_variables.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/dos_codes.hpp"
-#include "common/replacement_file.hpp"
+#include "common/files/dos_codes.hpp"
+#include "common/files/replacement_file.hpp"
 
 namespace zq::revload {
 namespace {

@@ -1,0 +1,104 @@
+#include "common/files/block_copy.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "common/files/dos_codes.hpp"
+#include "common/files/replacement_file.hpp"
+
+namespace zq::common {
+namespace {
+
+constexpr std::size_t kMaxName = 127;
+
+std::string_view Name(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return CutAtBlank(text);
+}
+
+bool IsFullDisk(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// Copies the rest of in to out: 0, or the copy status of the failure.
+int CopyData(int in, int out) {
+  // In the kernel where it can; through a buffer where it cannot.
+  bool kernel = true;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF) {
+      kernel = false;
+      break;
+    }
+    return IsFullDisk(errno) ? copy_status::kShortWrite : copy_status::kReadFailed;
+  }
+  if (kernel) return 0;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return copy_status::kReadFailed;
+    }
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return copy_status::kShortWrite;
+      done += put;
+    }
+  }
+}
+
+}  // namespace
+
+int CopyFile(std::string_view source, std::string_view target) {
+  const std::string_view sourceName = Name(source);
+  const std::string_view targetName = Name(target);
+  if (sourceName.empty() || sourceName.size() > kMaxName) return copy_status::kSourceNotOpened;
+  const HostPathResult from = ResolveDosPath(sourceName);
+  if (from.status != 0) return copy_status::kSourceNotOpened;
+  const int in = ::open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return copy_status::kSourceNotOpened;
+  struct stat sourceStat {};
+  if (::fstat(in, &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode)) {
+    ::close(in);
+    return copy_status::kSourceNotOpened;
+  }
+  auto fail = [&](int status) {
+    ::close(in);
+    return status;
+  };
+  if (targetName.empty() || targetName.size() > kMaxName)
+    return fail(copy_status::kTargetNotCreated);
+  const HostPathResult to = ResolveDosPath(targetName);
+  if (to.status != 0) return fail(copy_status::kTargetNotCreated);
+  struct stat targetStat {};
+  if (::stat(to.path.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
+      targetStat.st_ino == sourceStat.st_ino) {
+    return fail(copy_status::kSameFile);
+  }
+
+  ReplacementFile out;
+  if (out.Create(to.path) != 0) return fail(copy_status::kTargetNotCreated);
+  // Shareable (and archive, as a new file); a file system that cannot keep
+  // the attribute gets none, as DOS systems without it did.
+  static constexpr char kShareable[] = "0xA0";
+  ::fsetxattr(out.Descriptor(), "user.DOSATTRIB", kShareable, std::strlen(kShareable), 0);
+  if (const int status = CopyData(in, out.Descriptor()); status != 0) return fail(status);
+  // A copy that replaces a file reaches the disk before it takes its name.
+  if (out.Close(out.Replaces()) != 0) return fail(copy_status::kCloseFailed);
+  if (::close(in) != 0) return copy_status::kCloseFailed;
+  if (out.Publish() != 0) return copy_status::kTargetNotCreated;
+  return copy_status::kCopied;
+}
+
+}  // namespace zq::common

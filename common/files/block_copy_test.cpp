@@ -1,0 +1,105 @@
+#include "common/files/block_copy.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "common/files/locks.hpp"
+#include "common/files/test_drives.hpp"
+
+namespace zq::common {
+namespace {
+
+using testing::ScratchDrives;
+namespace fs = std::filesystem;
+
+std::string Bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+  return bytes;
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CopyFileTest, CopiesEveryLengthWithTheTimeOfTheCopy) {
+  ScratchDrives drives;
+  const fs::file_time_type stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4096},
+                                 std::size_t{8192}, std::size_t{3 << 20}}) {
+    ScratchDrives::Write(drives.C() / "SOURCE.DAT", Bytes(size));
+    fs::last_write_time(drives.C() / "SOURCE.DAT", stamp);
+    const fs::file_time_type before = fs::file_time_type::clock::now() - std::chrono::seconds(2);
+    ASSERT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied) << size;
+    EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), Bytes(size)) << size;
+    EXPECT_GE(fs::last_write_time(drives.C() / "TARGET.DAT"), before) << size;
+    EXPECT_EQ(fs::last_write_time(drives.C() / "SOURCE.DAT"), stamp) << size;
+    EXPECT_EQ(GetFileAttributes("TARGET.DAT"), dos_attribute::kShareable | dos_attribute::kArchive);
+  }
+  EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+}
+
+TEST(CopyFileTest, NamesEndAtTheirFirstBlank) {
+  ScratchDrives drives;
+  fs::create_directory(drives.L() / "LOSSCOST");
+  ScratchDrives::Write(drives.C() / "RATES.DAT", "rates");
+  EXPECT_EQ(CopyFile("RATES.DAT   XX", "L:\\LOSSCOST\\RATES.DAT \0"), copy_status::kCopied);
+  EXPECT_EQ(ScratchDrives::Read(drives.L() / "LOSSCOST" / "RATES.DAT"), "rates");
+}
+
+TEST(CopyFileTest, FailuresLeaveTheTargetAsItWas) {
+  ScratchDrives drives;
+  ScratchDrives::Write(drives.C() / "SOURCE.DAT", "new");
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+
+  EXPECT_EQ(CopyFile("MISSING", "NEWTARGET"), copy_status::kSourceNotOpened);
+  EXPECT_FALSE(fs::exists(drives.C() / "NEWTARGET"));
+  EXPECT_EQ(CopyFile(std::string(128, 'A'), "NEWTARGET"), copy_status::kSourceNotOpened);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "NODIR\\TARGET.DAT"), copy_status::kTargetNotCreated);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "Q:\\TARGET.DAT"), copy_status::kTargetNotCreated);
+
+  // Onto itself, under its own name or another spelling of it: refused, untouched.
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "SOURCE.DAT"), copy_status::kSameFile);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "c:\\source.dat"), copy_status::kSameFile);
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "SOURCE.DAT"), "new");
+
+  ASSERT_EQ(SetFileAttributes("TARGET.DAT", dos_attribute::kReadOnly), 0);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kTargetNotCreated);
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "old");
+  ASSERT_EQ(SetFileAttributes("TARGET.DAT", 0), 0);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied);
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
+  EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+}
+
+TEST(CopyFileTest, FullDiskIsAShortWriteAndKeepsTheOldTarget) {
+  ScratchDrives drives;
+  ScratchDrives::Write(drives.C() / "SOURCE.DAT", Bytes(1 << 20));
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl {
+      100000, 100000
+    };
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    ::_exit(CopyFile("SOURCE.DAT", "TARGET.DAT"));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), copy_status::kShortWrite);
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "old");
+  EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+}
+
+}  // namespace
+}  // namespace zq::common

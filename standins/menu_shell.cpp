@@ -1,0 +1,94 @@
+#include "standins/menu_shell.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/environment.hpp"
+#include "platform/program_runner.hpp"
+#include "platform/text_file.hpp"
+
+namespace zq::standins {
+namespace {
+
+// A shell that keeps being handed new lines stops after this many rounds
+// rather than run for ever.
+constexpr int kMaxRounds = 1000;
+
+int RunOne(const std::string& command, std::vector<std::string>* log) {
+  if (log != nullptr) log->push_back(command);
+  try {
+    return platform::RunCommandLine(command);
+  } catch (const platform::DosError& e) {
+    std::cerr << "QW: cannot run \"" << command << "\": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ShellRunCommand(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  line.remove_prefix(i);
+  if (line.size() < 4) return std::nullopt;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (std::toupper(static_cast<unsigned char>(line[k])) != "RUN"[k]) return std::nullopt;
+  }
+  if (line[3] != ' ') return std::nullopt;
+  std::string command(line.substr(4));
+  while (!command.empty() && command.front() == ' ') command.erase(command.begin());
+  while (!command.empty() && command.back() == ' ') command.pop_back();
+  if (command.empty()) return std::nullopt;
+  return command;
+}
+
+std::vector<std::string> ShellRunOrder(const std::vector<std::string>& lines) {
+  std::vector<std::string> commands;
+  for (const std::string& line : lines) {
+    if (std::optional<std::string> command = ShellRunCommand(line)) commands.push_back(*command);
+  }
+  if (commands.size() > 1) {
+    std::string first = commands.front();
+    commands.erase(commands.begin());
+    commands.push_back(first);
+  }
+  return commands;
+}
+
+std::string KelvErrText(int exitCode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", exitCode);
+  return text;
+}
+
+std::string ShellHandoverPath() { return platform::EnvironmentValue("ZQD") + "QWH."; }
+
+int RunShellHandover(const std::string& dosPath, std::vector<std::string>* log) {
+  int last = 0;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    const std::filesystem::path host = platform::HostPath(dosPath);
+    std::error_code ec;
+    if (!std::filesystem::exists(host, ec)) return last;
+    const std::vector<std::string> lines = platform::ReadTextLines(host);
+    std::filesystem::remove(host, ec);
+    if (ec) platform::ThrowErrno(ec.value(), "delete", host.string());
+    const std::vector<std::string> commands = ShellRunOrder(lines);
+    if (commands.empty()) return last;
+    int extraction = 0;
+    for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
+      const int status = RunOne(commands[i], log);
+      if (extraction == 0) extraction = status;
+    }
+    if (commands.size() > 1) platform::SetEnvironment("KELVERR", KelvErrText(extraction));
+    last = RunOne(commands.back(), log);
+  }
+  std::cerr << "QW: the hand-over file keeps coming back; stopped\n";
+  return last;
+}
+
+}  // namespace zq::standins
