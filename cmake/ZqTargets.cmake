@@ -1,5 +1,27 @@
 # One place for the language level and the warning set of every target.
 option(ZQ_WERROR "Treat warnings as errors" OFF)
+option(ZQ_STATIC_PASSES "Link the re-rating passes as static position-independent programs" ON)
+
+# A pass is started for every policy: linked whole (static-pie), it starts
+# without the dynamic loader mapping libraries and resolving symbols. Where
+# the toolchain cannot (a sanitizer build, no static curses), the C++
+# runtime alone is linked in.
+include(CheckCXXSourceCompiles)
+if(ZQ_STATIC_PASSES)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  set(CMAKE_REQUIRED_LIBRARIES ncursesw tinfo)
+  check_cxx_source_compiles("#include <curses.h>\nint main() { return initscr() == nullptr; }"
+                            ZQ_CAN_LINK_STATIC_PIE)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_LIBRARIES)
+endif()
+function(zq_link_for_startup target)
+  if(ZQ_STATIC_PASSES AND ZQ_CAN_LINK_STATIC_PIE)
+    target_link_options(${target} PRIVATE -static-pie)
+  else()
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
 
 function(zq_apply_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
@@ -72,6 +94,7 @@ function(zq_state_build dosName)
     zq_program(${dosName} SOURCES ${main} DEPS zq_glrate)
   endif()
   target_compile_definitions(${dosName} PRIVATE ZQ_BUILD_SETTINGS=${ARG_SETTINGS})
+  zq_link_for_startup(${dosName})
   zq_release_stamp(${dosName})
 endfunction()
 
