@@ -6,7 +6,7 @@
 namespace zq::formats {
 
 void ReadRateReductionFile(std::string_view programDrive, std::string_view name,
-                           RateReductionTables& tables) {
+                           RateReductionTables& tables, bool readKeyword) {
   platform::TextItemReader reader(platform::ReadTextLines(TableFilePath(programDrive, name)));
   for (int g = 0; g < 3; ++g) {
     const int k = RoundToInt16(reader.ReadNumber());
@@ -26,7 +26,7 @@ void ReadRateReductionFile(std::string_view programDrive, std::string_view name,
       if (endSeen) break;
     }
   }
-  if (!reader.AtEnd() && ToCapitals(reader.ReadItem()) == kEnableRateReduction) {
+  if (readKeyword && !reader.AtEnd() && ToCapitals(reader.ReadItem()) == kEnableRateReduction) {
     tables.rateReductionEnabled = -1;
   }
 }

@@ -28,8 +28,10 @@ struct RateReductionTables {
 inline constexpr std::string_view kEnableRateReduction = "ENABLERATEREDUCTION";
 
 // Reads the rate-reduction file. A missing file is error 53, an item past
-// the end error 62, an index k outside 0-2 or a 32nd row error 9.
+// the end error 62, an index k outside 0-2 or a 32nd row error 9. The
+// single-module passes read no keyword item (`readKeyword` false): their
+// rateReductionEnabled keeps its value.
 void ReadRateReductionFile(std::string_view programDrive, std::string_view name,
-                           RateReductionTables& tables);
+                           RateReductionTables& tables, bool readKeyword = true);
 
 }  // namespace zq::formats

@@ -48,6 +48,16 @@ TEST_F(RateReductionFileTest, MinusOneSecondInARowKeepsTheRest) {
   EXPECT_EQ(tables_.rateReductionEnabled, -1);  // never set false here
 }
 
+TEST_F(RateReductionFileTest, WithoutTheKeywordStepTheFlagKeepsItsValue) {
+  Write({{"1", "-1"}}, "ENABLERATEREDUCTION");
+  ReadRateReductionFile("C:", "REDUCE.TXT", tables_, /*readKeyword=*/false);
+  EXPECT_EQ(tables_.RateReductionRows[1][0], "-1");
+  EXPECT_EQ(tables_.rateReductionEnabled, 0);
+  tables_.rateReductionEnabled = -1;
+  ReadRateReductionFile("C:", "REDUCE.TXT", tables_, /*readKeyword=*/false);
+  EXPECT_EQ(tables_.rateReductionEnabled, -1);
+}
+
 TEST_F(RateReductionFileTest, ThirtyOneRowsAtMostAndIndexesZeroToTwo) {
   std::vector<std::vector<std::string>> rows(30, {"a", "b", "c", "d"});
   rows.push_back({"-1"});

@@ -303,8 +303,8 @@ void DecodeRegion18250(RegionCodes& codes, Bytes data, std::int64_t recordNumber
   RegionCodesRecord::Decode(RecordFromData(kRegionCodesCode, data)).ApplyTo(codes, recordNumber);
 }
 
-void PackRegionTotals(MutableBytes record, float value24, float value26, float value27,
-                      float value7, float value29) {
+void PackRegionTotalsFour(MutableBytes record, float value24, float value26, float value27,
+                          float value7) {
   CheckRecordLength(Bytes(record.data(), record.size()), kRegionRecordSize, "region amounts");
   const auto put = [&](int k, float value) {
     EncodeReal(record.data() + 2 + 4 * static_cast<std::size_t>(k), value);
@@ -313,7 +313,12 @@ void PackRegionTotals(MutableBytes record, float value24, float value26, float v
   put(26, value26);
   put(27, value27);
   put(7, value7);
-  put(29, value29);
+}
+
+void PackRegionTotals(MutableBytes record, float value24, float value26, float value27,
+                      float value7, float value29) {
+  PackRegionTotalsFour(record, value24, value26, value27, value7);
+  EncodeReal(record.data() + 2 + 4 * 29, value29);
 }
 
 RegionValues LoadRegionValues(const platform::RecordFile& file, RegionValues initial) {

@@ -237,6 +237,10 @@ void DecodeRegion18250(RegionCodes& codes, Bytes data, std::int64_t recordNumber
 // and 119-122, 1-based); the rest of the record is kept.
 void PackRegionTotals(MutableBytes record, float value24, float value26, float value27,
                       float value7, float value29);
+// The single-module passes' form: reals 24, 26, 27 and 7 only; bytes
+// 119-122 keep what the record held.
+void PackRegionTotalsFour(MutableBytes record, float value24, float value26, float value27,
+                          float value7);
 
 // What the loader takes from the whole file.
 struct RegionValues {

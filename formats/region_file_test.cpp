@@ -124,6 +124,22 @@ TEST(RegionFileTest, PackRegionTotalsWritesFiveRealsAndKeepsTheRest) {
   }
 }
 
+TEST(RegionFileTest, PackRegionTotalsFourLeavesTheFifthAsItWas) {
+  auto record = PatternRecord(128);
+  const auto before = record;
+  PackRegionTotalsFour(record, 24.0f, 26.0f, 27.0f, 7.0f);
+  EXPECT_EQ(DecodeReal(record.data() + 98), 24.0f);
+  EXPECT_EQ(DecodeReal(record.data() + 106), 26.0f);
+  EXPECT_EQ(DecodeReal(record.data() + 110), 27.0f);
+  EXPECT_EQ(DecodeReal(record.data() + 30), 7.0f);
+  for (std::size_t i = 0; i < 128; ++i) {
+    const bool written = (i >= 98 && i < 102) || (i >= 106 && i < 114) || (i >= 30 && i < 34);
+    if (!written) {
+      EXPECT_EQ(record[i], before[i]) << i;
+    }
+  }
+}
+
 class RegionLoadTest : public ::testing::Test {
  protected:
   void Put(std::int64_t n, const std::vector<std::uint8_t>& record) { file_.Put(n, record); }
