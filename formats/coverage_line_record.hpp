@@ -44,6 +44,8 @@
 namespace zq::formats {
 
 inline constexpr std::array<std::size_t, 5> kLineTextWidths = {70, 80, 1, 6, 10};
+// Line code 1 is stored; line code 0 is held as wide.
+inline constexpr std::size_t kLineCodeWidth = 6;
 inline constexpr std::size_t kWorksheetSteps = 23;
 // Elements of lineInts with a meaning of their own.
 inline constexpr std::size_t kLineIndex = 0;
@@ -88,6 +90,8 @@ struct CoverageLineRecord {
   CarriedBytes<2> carriedAfterWord = BlankBytes<2>();
   CarriedBytes<4> carriedAfterFlags = BlankBytes<4>();
   std::uint8_t recordMarker = ' ';
+
+  friend bool operator==(const CoverageLineRecord&, const CoverageLineRecord&) = default;
 };
 
 // The type word a line is written with: from its sublineKind, or the type it

@@ -43,6 +43,8 @@ struct PolicyHeaderGroup {
   std::int16_t word = 0;
   std::array<std::int16_t, 8> codes{};  // 4..7 stored; code 7 held as a number n
   std::array<float, 3> factors{};
+
+  friend bool operator==(const PolicyHeaderGroup&, const PolicyHeaderGroup&) = default;
 };
 
 inline constexpr std::array<std::size_t, 7> kHeaderTextWidths = {6, 6, 6, 6, 8, 5, 10};
@@ -65,6 +67,8 @@ struct PolicyHeaderRecord {
   std::array<PolicyHeaderGroup, 4> groups{};
   CarriedBytes<35> carriedTail = BlankBytes<35>();
   std::uint8_t recordMarker = ' ';
+
+  friend bool operator==(const PolicyHeaderRecord&, const PolicyHeaderRecord&) = default;
 };
 
 // "G" + policy id + suffix, as bytes 3-10 hold it.

@@ -7,7 +7,6 @@ namespace {
 constexpr std::size_t kPackageIntsOffset = 2;
 constexpr std::size_t kPackageStatusesOffset = 84;
 constexpr std::size_t kPackageCodesOffset = 96;
-constexpr std::size_t kPackageCodeWidth = 6;
 constexpr std::size_t kPackageCouplesOffset = 132;
 constexpr std::size_t kPackageRowsOffset = 180;
 constexpr std::size_t kPackageCarriedOffset = 612;
@@ -20,7 +19,6 @@ static_assert(kPackageCarriedOffset + 27 == kRecordMarkerOffset);
 
 constexpr std::size_t kManualLinesOffset = 2;
 constexpr std::size_t kManualLineSize = 52;
-constexpr std::size_t kManualLabelWidth = 40;
 constexpr std::size_t kManualCarriedOffset = 522;
 constexpr std::size_t kSubStatusOffset = 637;
 static_assert(kManualLinesOffset + kManualLineSize * 10 == kManualCarriedOffset);
@@ -29,7 +27,6 @@ static_assert(kManualCarriedOffset + 115 == kSubStatusOffset);
 static_assert(kSubStatusOffset + 2 == kRecordMarkerOffset);
 
 constexpr std::size_t kMemoTextOffset = 2;
-constexpr std::size_t kMemoTextWidth = 240;
 constexpr std::size_t kMemoRealsOffset = 242;
 constexpr std::size_t kMemoCarriedOffset = 482;
 static_assert(kMemoTextOffset + kMemoTextWidth == kMemoRealsOffset);

@@ -36,6 +36,11 @@
 
 namespace zq::formats {
 
+// Text widths of the three records.
+inline constexpr std::size_t kPackageCodeWidth = 6;
+inline constexpr std::size_t kManualLabelWidth = 40;
+inline constexpr std::size_t kMemoTextWidth = 240;
+
 struct PolicyStatusRecord {
   static constexpr std::size_t kRecordSize = kPolicyRecordSize;
 
@@ -46,6 +51,8 @@ struct PolicyStatusRecord {
   std::array<std::array<float, 6>, 18> packageRows{};
   CarriedBytes<27> carriedTail = BlankBytes<27>();
   std::uint8_t recordMarker = ' ';
+
+  friend bool operator==(const PolicyStatusRecord&, const PolicyStatusRecord&) = default;
 };
 
 using ManualLineRealRows = std::array<std::array<float, 3>, 10>;
@@ -58,6 +65,8 @@ struct ManualLinesRecord {
   std::int16_t manualSubStatus = 0;  // bitint
   CarriedBytes<115> carriedTail = BlankBytes<115>();
   std::uint8_t recordMarker = ' ';
+
+  friend bool operator==(const ManualLinesRecord&, const ManualLinesRecord&) = default;
 };
 
 struct MemoRecord {
@@ -71,6 +80,8 @@ struct MemoRecord {
   std::int16_t manualSubStatus = 0;
   CarriedBytes<155> carriedTail = BlankBytes<155>();
   std::uint8_t recordMarker = ' ';
+
+  friend bool operator==(const MemoRecord&, const MemoRecord&) = default;
 };
 
 // Each pack writes its layout (error 6 for a number that cannot be stored as

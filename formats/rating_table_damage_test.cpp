@@ -68,8 +68,7 @@ TEST_F(RatingTableDamageTest, ARateTableCutShortLosesTable3OrFails) {
     PresetFactorTables(tables);
     CompanyCodeBytes k{0, 0, 0, 0, 0, 0, 0};
     ProfileCodeBytes v{0, 0, 0, 0};
-    const int code =
-        CodeOf([&] { ReadRateTableFile(names_.rateTable, "C:", tables, k, 7, v, 0); });
+    const int code = CodeOf([&] { ReadRateTableFile(names_.rateTable, "C:", tables, k, 7, v, 0); });
     if (length < 4 * 128) {
       EXPECT_EQ(code, 63) << length;
     } else {

@@ -136,5 +136,4 @@ class FieldWriter {
   std::size_t pos_ = 0;
 };
 
-
 }  // namespace zq::formats

@@ -6,7 +6,6 @@
 #include <limits>
 #include <system_error>
 
-#include "glrate/block_policy_values.hpp"
 #include "glrate/error_handler.hpp"
 #include "glrate/policy_level_steps.hpp"
 #include "glrate/policy_pass.hpp"

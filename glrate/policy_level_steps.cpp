@@ -23,4 +23,23 @@ PolicyLevelSteps MakePolicyLevelSteps(const PolicyLevelTables& tables,
   return steps;
 }
 
+void LoadLimitFactorState(const RaterSharedBlock& b, LimitFactorState& state) {
+  state.limitFactorValues = b.limitFactorValues;
+  state.limitList = b.limitList;
+  state.limitWork = b.limitWorkIntegers;
+  state.search = CodeSearchRegisters{
+      b.passRegisters[kRegisterSearchCode], b.passRegisters[kRegisterSearchConstant],
+      b.passRegisters[kRegisterSearchPosition], b.passRegisters[kRegisterSearchFound]};
+}
+
+void StoreLimitFactorState(const LimitFactorState& state, RaterSharedBlock& b) {
+  b.limitFactorValues = state.limitFactorValues;
+  b.limitList = state.limitList;
+  b.limitWorkIntegers = state.limitWork;
+  b.passRegisters[kRegisterSearchCode] = state.search.code;
+  b.passRegisters[kRegisterSearchConstant] = state.search.constant;
+  b.passRegisters[kRegisterSearchPosition] = state.search.position;
+  b.passRegisters[kRegisterSearchFound] = state.search.foundFlag;
+}
+
 }  // namespace zq::glrate

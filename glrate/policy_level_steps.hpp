@@ -12,6 +12,7 @@
 #include "formats/index_table_file.hpp"
 #include "glrate/limit_factors.hpp"
 #include "glrate/policy_pass_inputs.hpp"
+#include "glrate/rater_shared_block.hpp"
 
 namespace zq::glrate {
 
@@ -30,5 +31,12 @@ struct PolicyLevelTables {
 // deductible steps are kept in `state` between them.
 PolicyLevelSteps MakePolicyLevelSteps(const PolicyLevelTables& tables,
                                       std::shared_ptr<LimitFactorState> state);
+
+// The working values of the increased-limits and deductible steps travel in
+// the block: the table factors, the list searched, the working integers and
+// the search registers. The steps start from what the block holds and hand
+// theirs on.
+void LoadLimitFactorState(const RaterSharedBlock& block, LimitFactorState& state);
+void StoreLimitFactorState(const LimitFactorState& state, RaterSharedBlock& block);
 
 }  // namespace zq::glrate

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "glrate/block_policy_values.hpp"
 #include "glrate/classification_lookup.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/progress_line.hpp"
@@ -92,7 +91,10 @@ PolicyPass::PolicyPass(RaterSharedBlock& block, const PolicyPassTables& tables, 
       tables_(tables),
       handOverMode_(handOverMode),
       screen_(screen),
-      steps_(std::move(steps)) {}
+      steps_(std::move(steps)),
+      values_(block.policy),
+      lineTable_(block.lineTable),
+      slot_(block.slot) {}
 
 std::int16_t& PolicyPass::Header(int i) {
   CheckSubscript(i, 0, RaterSharedBlock::kHeaderIntCount - 1, "headerInts");
@@ -132,10 +134,11 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
   // the highest line number, the revision id in header text 6).
   // The package, manual-coverage and memo values start empty: those of an
   // earlier pass would be written into a policy that has no such record.
-  values_ = PolicyValues{};
-  values_.header = BlockHeader(block_);
+  block_.ForgetValuesNotCarried();
+  values_.package = {};
+  values_.manual = {};
+  values_.memo = {};
   values_.header.headerTexts[6] = block_.revisionId;
-  slot_ = BlockSlot(block_);
   classValues_ =
       ClassLookupValues{block_.classKey, block_.classLastRecord(), block_.classFound,
                         block_.classRecordText, block_.passRegisters[kRegisterClassSteps]};
@@ -161,13 +164,32 @@ PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
   return std::move(image_);
 }
 
+namespace {
+
+void CutText(std::string& text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+}
+
+template <std::size_t N>
+void CutTexts(std::array<std::string, N>& texts, std::size_t width) {
+  for (std::string& text : texts) CutText(text, width);
+}
+
+}  // namespace
+
 void PolicyPass::StorePolicyValues() {
-  StoreHeader(values_.header, block_);
-  block_.lineTable = lineTable_;
-  StoreSlot(slot_, block_);
-  StorePackage(values_.package, block_);
-  StoreManualLines(values_.manual, block_);
-  StoreMemo(values_.memo, block_);
+  for (std::size_t t = 0; t < values_.header.headerTexts.size(); ++t) {
+    CutText(values_.header.headerTexts[t], formats::kHeaderTextWidths[t]);
+  }
+  for (std::size_t t = 0; t < slot_.lineTexts.size(); ++t) {
+    CutText(slot_.lineTexts[t], formats::kLineTextWidths[t]);
+  }
+  CutTexts(slot_.lineCodes, formats::kLineCodeWidth);
+  CutTexts(values_.package.packageCodes, formats::kPackageCodeWidth);
+  CutTexts(values_.manual.manualLabels, formats::kManualLabelWidth);
+  CutText(values_.memo.memoText, formats::kMemoTextWidth);
+  // What the records hold in memory only stays with the pass.
+  block_.ForgetValuesNotCarried();
   block_.classRefresh = classRefreshOn_ ? "ON" : "OFF";
   block_.classKey = classValues_.classKey;
   block_.classLastRecord() = classValues_.classLastRecord;
@@ -214,9 +236,9 @@ void PolicyPass::ReadPolicyHeader() {
   if (tables_.build->convertClaimsMade) {
     ConvertClaimsMadePolicy(Header(kPolicyTypeInt), block_.handOver3());
   }
-  if (Header(31) == 0) {
+  if (Header(RaterSharedBlock::kHeaderClassRefreshDone) == 0) {
     classRefreshOn_ = true;
-    Header(31) = 1;
+    Header(RaterSharedBlock::kHeaderClassRefreshDone) = 1;
   } else {
     classRefreshOn_ = false;
   }
@@ -229,8 +251,8 @@ void PolicyPass::CountPolicyRecords() {
                    "Overflow: the policy work file holds " + std::to_string(count) + " records");
   }
   Header(kRecordCount) = static_cast<std::int16_t>(count);
-  block_.passRegisters[0] = 1;
-  block_.passRegisters[23] = 1;
+  block_.passRegisters[kRegisterPreset0] = 1;
+  block_.passRegisters[kRegisterPreset23] = 1;
   refreshSteps_ = 0;
   Header(kActiveLineCount) = 0;
   for (int s = 0; s < kSublines; ++s)

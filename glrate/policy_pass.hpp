@@ -26,6 +26,7 @@
 #include "formats/policy_record.hpp"
 #include "glrate/classification_lookup.hpp"
 #include "glrate/line_bounds.hpp"
+#include "glrate/pass_registers.hpp"
 #include "glrate/policy_pass_inputs.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "glrate/region_loader.hpp"
@@ -64,20 +65,6 @@ inline constexpr int kStepNew = 18;
 inline constexpr int kStepOld = 19;
 inline constexpr int kStepLast = 22;
 
-// Registers of the pass (entries of passRegisters).
-inline constexpr int kRegisterHighestLine = 1;
-inline constexpr int kRegisterRecordMarker = 3;
-inline constexpr int kRegisterProgressWord = 21;
-inline constexpr int kRegisterPackageFlag = 86;
-inline constexpr int kRegisterStatusRecord = 89;
-inline constexpr int kRegisterManualRecord = 90;
-inline constexpr int kRegisterMemoRecord = 91;
-inline constexpr int kRegisterClassSteps = 101;
-inline constexpr int kRegisterCurrentRecord = 161;
-inline constexpr int kRegisterCurrentType = 162;
-inline constexpr int kRegisterRefreshSteps = 163;
-inline constexpr int kRegisterRefreshStepCounter = 164;
-
 // Dictionary words of the progress line.
 inline constexpr int kWordSaving = 31;
 inline constexpr int kWordReading = 32;
@@ -85,14 +72,6 @@ inline constexpr int kWordReading = 32;
 // A subscript checked against [low, high]: error 9 outside, as the runtime
 // raised it.
 void CheckSubscript(long long index, long long low, long long high, const char* what);
-
-// The in-memory policy values the policy-level steps work on.
-struct PolicyValues {
-  formats::PolicyHeaderRecord header;
-  formats::PolicyStatusRecord package;
-  formats::ManualLinesRecord manual;
-  formats::MemoRecord memo;
-};
 
 // The policy work file in memory as 640-byte records (records[0] is record
 // 1) and the bytes of a partial last record, which the pass ignores and
@@ -185,7 +164,8 @@ class PolicyPass {
   std::int16_t WriteOrFree(bool wanted, std::int16_t recordNumber,
                            const formats::PolicyRecordBuffer& packed);
   void WritePolicyHeader();
-  // Moves the refreshed policy values into the block (the end of step 20).
+  // The end of step 20: the block keeps of the records what it carries
+  // (texts cut to their record widths), and the lookup values.
   void StorePolicyValues();
 
   RaterSharedBlock& block_;
@@ -195,15 +175,15 @@ class PolicyPass {
   PolicyLevelSteps steps_;
 
   PolicyFileImage image_;
-  PolicyValues values_;
-  std::array<std::array<std::int16_t, kLineTableEntries>, 5> lineTable_{};
+  // The policy records, the line table and slot 0 are the block's own: the
+  // pass refreshes them in place.
+  PolicyValues& values_;
+  std::array<std::array<std::int16_t, kLineTableEntries>, 5>& lineTable_;
+  formats::CoverageLineRecord& slot_;
   std::int16_t refreshSteps_ = 0;
   bool classRefreshOn_ = false;
   float currentLineValueA_ = 0.0f;
   float currentLineValueB_ = 0.0f;
-  // Slot 0 starts as the block holds it; each line unpacked replaces what
-  // its record stores.
-  formats::CoverageLineRecord slot_;
   ClassLookupValues classValues_;
   std::optional<formats::ClassificationFile> classFile_;
   RegionTotalValues regionRecord2_;

@@ -45,7 +45,7 @@ class PolicyPassTest : public ::testing::Test {
     block_.thirdWorksheetRow = -1;
     block_.revisionId = "GL0194";
     block_.passRegisters[kRegisterRecordMarker] = 1;
-    block_.headerInts[8] = 640;
+    block_.policy.header.headerInts[8] = 640;
     options_.linesPerSubline = {1, 1, 1};
   }
 
@@ -435,16 +435,18 @@ TEST_F(PolicyPassTest, RefreshedHeaderValuesGoOnInTheBlock) {
   stored.header.furtherReals[3] = 0.8f;
   stored.header.headerTexts[2] = "TEXT2 ";
   const PolicyWorkFile after = Run(stored);
-  EXPECT_EQ(block_.furtherReals, after.header.furtherReals);
-  EXPECT_EQ(block_.furtherReals[3], 0.8f);
-  EXPECT_EQ(block_.headerTexts[2], "TEXT2 ");
-  EXPECT_EQ(block_.headerTexts[6], "GL0194") << "the revision in use, not the stored one";
-  for (std::size_t g = 0; g < block_.groupInts.size(); ++g) {
+  EXPECT_EQ(block_.policy.header.furtherReals, after.header.furtherReals);
+  EXPECT_EQ(block_.policy.header.furtherReals[3], 0.8f);
+  EXPECT_EQ(block_.policy.header.headerTexts[2], "TEXT2 ");
+  EXPECT_EQ(block_.policy.header.headerTexts[6], "GL0194")
+      << "the revision in use, not the stored one";
+  for (std::size_t g = 0; g < block_.policy.header.groups.size(); ++g) {
     SCOPED_TRACE(g);
-    EXPECT_TRUE(std::equal(block_.groupInts[g].begin(), block_.groupInts[g].end(),
-                           after.header.groups[g].ints.begin()));
+    // Group integers 0-8 are stored.
+    const auto& ints = block_.policy.header.groups[g].ints;
+    EXPECT_TRUE(std::equal(ints.begin(), ints.begin() + 9, after.header.groups[g].ints.begin()));
   }
-  EXPECT_EQ(block_.groupInts[0][3], 1) << "the active lines of subline 0";
+  EXPECT_EQ(block_.policy.header.groups[0].ints[3], 1) << "the active lines of subline 0";
 }
 
 // The pass on disk: the class refresh of the first pass after the flag was

@@ -470,29 +470,29 @@ common::AnswerVariable PromptAnswerVariable(RaterSharedBlock& block, std::int16_
     case kMemberLimitFactorValue5:
       return &block.limitFactorValues[static_cast<std::size_t>(member - kMemberLimitFactorValue0)];
     case kMemberMemoText:
-      return &block.memoText;
+      return &block.policy.memo.memoText;
     case kMemberHeaderReal27:
-      return &block.headerReals[27];
+      return &block.policy.header.headerReals[27];
     case kMemberHeaderInt21:
-      return &block.headerInts[21];
+      return &block.policy.header.headerInts[21];
     case kMemberHeaderInt22:
-      return &block.headerInts[22];
+      return &block.policy.header.headerInts[22];
     case kMemberHeaderInt23:
-      return &block.headerInts[23];
+      return &block.policy.header.headerInts[23];
     case kMemberHeaderInt30:
-      return &block.headerInts[30];
+      return &block.policy.header.headerInts[30];
     case kMemberHeaderInt40:
-      return &block.headerInts[40];
+      return &block.policy.header.headerInts[40];
     case kMemberHeaderInt41:
-      return &block.headerInts[41];
+      return &block.policy.header.headerInts[41];
     case kMemberPackageRow0:
-      return &block.packageRows[0][0];
+      return &block.policy.package.packageRows[0][0];
     case kMemberPackageRow3:
-      return &block.packageRows[3][0];
+      return &block.policy.package.packageRows[3][0];
     case kMemberPackageRow6:
-      return &block.packageRows[6][0];
+      return &block.policy.package.packageRows[6][0];
     case kMemberPackageRow9:
-      return &block.packageRows[9][0];
+      return &block.policy.package.packageRows[9][0];
     case kMemberLouisianaAnswer:
       return &block.louisianaAnswer;
     default:

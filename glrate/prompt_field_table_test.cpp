@@ -297,7 +297,7 @@ TEST(PromptTableHandOver, ReceiverResolvesTheSlotsToItsBlock) {
   // The surcharge question answers into surchargeAnswer of the header.
   const common::AnswerVariable& surcharge = screen.Variable(screen.PT(148, common::PT_ANSWER));
   ASSERT_TRUE(std::holds_alternative<std::int16_t*>(surcharge));
-  EXPECT_EQ(std::get<std::int16_t*>(surcharge), &received.headerInts[40]);
+  EXPECT_EQ(std::get<std::int16_t*>(surcharge), &received.policy.header.headerInts[40]);
   EXPECT_EQ(screen.Item(screen.PT(148, common::PT_CHOICES), 2), "No");
   // The factors entered on slots 11-13 and 116-117 are the values the pass reads.
   for (auto [slot, index] : {std::pair{11, 0}, {12, 1}, {13, 2}, {116, 1}, {117, 2}, {141, 3}}) {
@@ -307,13 +307,13 @@ TEST(PromptTableHandOver, ReceiverResolvesTheSlotsToItsBlock) {
         << slot;
   }
   EXPECT_EQ(std::get<std::string*>(screen.Variable(screen.PT(61, common::PT_ANSWER))),
-            &received.memoText);
+            &received.policy.memo.memoText);
   EXPECT_EQ(std::get<float*>(screen.Variable(screen.PT(92, common::PT_ANSWER))),
-            &received.headerReals[27]);
+            &received.policy.header.headerReals[27]);
   EXPECT_EQ(std::get<std::int16_t*>(screen.Variable(screen.PT(125, common::PT_ANSWER))),
-            &received.headerInts[21]);
+            &received.policy.header.headerInts[21]);
   EXPECT_EQ(std::get<float*>(screen.Variable(screen.PT(54, common::PT_ANSWER))),
-            &received.packageRows[6][0]);
+            &received.policy.package.packageRows[6][0]);
   EXPECT_EQ(screen.Item(screen.PT(80, common::PT_CHOICES), 12), "West Virginia Surcharge");
   EXPECT_EQ(screen.Item(screen.PT(80, common::PT_CHOICES), 13), "Rate Policy");
   EXPECT_EQ(screen.Item(screen.PT(105, common::PT_CHOICES), 1), "001 Manhattan");

@@ -1,5 +1,8 @@
 #include "glrate/rater_shared_block.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
 
@@ -10,6 +13,10 @@ using platform::DosError;
 namespace dos_error = platform::dos_error;
 
 constexpr std::size_t kPreambleSize = 6;
+// Header texts travel in fields of 10 whatever their record width.
+constexpr std::size_t kHeaderTextCapacity = 10;
+// Group integers 0-8 travel; 9 and 10 are held in memory only.
+constexpr std::size_t kCarriedGroupInts = 9;
 
 template <typename Io, typename Block>
 void VisitRatingTables(Io& io, Block& b) {
@@ -127,39 +134,43 @@ void VisitPromptLists(Io& io, Lists& l) {
 // The refreshed policy values of the pass, behind everything else.
 template <typename Io, typename Block>
 void VisitPolicyValues(Io& io, Block& b) {
-  io.Ints(b.furtherInts);
-  for (auto& group : b.groupTwinInts) {
-    for (auto& twin : group) io.Ints(twin);
+  auto& header = b.policy.header;
+  io.Ints(header.furtherInts);
+  for (auto& group : header.groups) {
+    for (auto& twin : group.twinInts) io.Ints(twin);
   }
-  for (auto& reals : b.groupReals) io.Reals(reals);
-  io.Ints(b.groupWords);
-  for (auto& codes : b.groupCodes) io.Ints(codes);
-  for (auto& factors : b.groupFactors) io.Reals(factors);
+  for (auto& group : header.groups) io.Reals(group.reals);
+  for (auto& group : header.groups) io.Int(group.word);
+  for (auto& group : header.groups) io.Ints(group.codes);
+  for (auto& group : header.groups) io.Reals(group.factors);
   for (auto& row : b.lineTable) io.Ints(row);
 
-  io.Ints(b.lineInts);
-  for (std::size_t t = 0; t < b.lineTexts.size(); ++t) {
-    io.Text(b.lineTexts[t], RaterSharedBlock::kLineTextCapacities[t]);
+  auto& slot = b.slot;
+  io.Ints(slot.lineInts);
+  for (std::size_t t = 0; t < slot.lineTexts.size(); ++t) {
+    io.Text(slot.lineTexts[t], RaterSharedBlock::kLineTextCapacities[t]);
   }
-  io.Reals(b.lineFactors);
-  for (auto& row : b.lineWorksheet) io.Reals(row);
-  io.Reals(b.lineAmounts);
-  for (auto& set : b.limitCells) {
+  io.Reals(slot.lineFactors);
+  for (auto& row : slot.worksheet) io.Reals(row);
+  io.Reals(slot.lineAmounts);
+  for (auto& set : slot.limitCells) {
     for (auto& cells : set) io.Reals(cells);
   }
-  io.Int(b.lineFlags);
-  io.Texts(b.lineCodes, 6);
-  io.Int(b.lineSubStatus);
+  io.Int(slot.lineFlags);
+  io.Texts(slot.lineCodes, formats::kLineCodeWidth);
+  io.Int(slot.lineSubStatus);
 
-  io.Ints(b.packageInts);
-  io.Ints(b.packageStatuses);
-  io.Texts(b.packageCodes, 6);
-  for (auto& couple : b.packageCouples) io.Reals(couple);
+  auto& package = b.policy.package;
+  io.Ints(package.packageInts);
+  io.Ints(package.packageStatuses);
+  io.Texts(package.packageCodes, formats::kPackageCodeWidth);
+  for (auto& couple : package.packageCouples) io.Reals(couple);
 
-  io.Texts(b.manualLabels, 40);
-  for (auto& line : b.manualReals) io.Reals(line);
-  io.Int(b.manualSubStatus);
-  for (auto& group : b.memoReals) {
+  auto& manual = b.policy.manual;
+  io.Texts(manual.manualLabels, formats::kManualLabelWidth);
+  for (auto& line : manual.manualReals) io.Reals(line);
+  io.Int(manual.manualSubStatus);
+  for (auto& group : b.policy.memo.memoReals) {
     for (auto& row : group) io.Reals(row);
   }
 
@@ -205,7 +216,7 @@ void VisitMembers(Io& io, Block& b) {
   io.Text(b.multiplierFileName, RaterSharedBlock::kFileNameCapacity);
 
   io.Ints(b.passRegisters);
-  io.Ints(b.headerInts);
+  io.Ints(b.policy.header.headerInts);
   io.Int(b.transactionCode);
   io.Int(b.isTransaction3);
   io.Int(b.labelMode);
@@ -218,10 +229,12 @@ void VisitMembers(Io& io, Block& b) {
 
   VisitRatingTables(io, b);
   VisitStartupTables(io, b.startupTables);
-  io.Texts(b.headerTexts, 10);
-  io.Reals(b.headerReals);
-  io.Reals(b.furtherReals);
-  for (auto& group : b.groupInts) io.Ints(group);
+  auto& header = b.policy.header;
+  io.Texts(header.headerTexts, kHeaderTextCapacity);
+  io.Reals(header.headerReals);
+  io.Reals(header.furtherReals);
+  for (auto& group : header.groups)
+    io.Ints(std::span(group.ints).template first<kCarriedGroupInts>());
 
   io.Int(b.surchargeAnswerCopy);
   io.Reals(b.surchargeLineAmounts);
@@ -232,8 +245,8 @@ void VisitMembers(Io& io, Block& b) {
   for (auto& columns : b.promptTable.columns) io.Ints(columns);
   VisitPromptLists(io, b.promptLists);
   io.Reals(b.limitFactorValues);
-  io.Text(b.memoText, 240);
-  for (auto& row : b.packageRows) io.Reals(row);
+  io.Text(b.policy.memo.memoText, formats::kMemoTextWidth);
+  for (auto& row : b.policy.package.packageRows) io.Reals(row);
 
   VisitPolicyValues(io, b);
 }
@@ -241,13 +254,13 @@ void VisitMembers(Io& io, Block& b) {
 class Measurer {
  public:
   void Int(const std::int16_t&) { size += 2; }
-  template <std::size_t N>
-  void Ints(const std::array<std::int16_t, N>&) {
-    size += 2 * N;
+  template <typename Range>
+  void Ints(const Range& a) {
+    size += 2 * std::size(a);
   }
-  template <std::size_t N>
-  void Reals(const std::array<float, N>&) {
-    size += 4 * N;
+  template <typename Range>
+  void Reals(const Range& a) {
+    size += 4 * std::size(a);
   }
   void Byte(const std::uint8_t&) { size += 1; }
   template <std::size_t N>
@@ -269,74 +282,62 @@ class Measurer {
   std::size_t size = 0;
 };
 
+// Writes straight into the block's buffer, which is zero-filled and sized
+// beforehand: one pass, no growth.
 class Writer {
  public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit Writer(std::uint8_t* out) : out_(out) {}
   void Int(const std::int16_t& v) {
-    std::uint8_t b[2];
-    formats::EncodeInt16(b, v);
-    out_.insert(out_.end(), b, b + 2);
+    formats::EncodeInt16(out_, v);
+    out_ += 2;
   }
-  template <std::size_t N>
-  void Ints(const std::array<std::int16_t, N>& a) {
-    for (const std::int16_t& v : a) Int(v);
+  template <typename Range>
+  void Ints(const Range& a) {
+    for (const std::int16_t v : a) Int(v);
   }
-  template <std::size_t N>
-  void Reals(const std::array<float, N>& a) {
-    for (float v : a) {
-      std::uint8_t b[4];
-      formats::EncodeReal(b, v);
-      out_.insert(out_.end(), b, b + 4);
-    }
+  template <typename Range>
+  void Reals(const Range& a) {
+    for (const float v : a) Real(v);
   }
   void Real(const float& v) {
-    std::uint8_t b[4];
-    formats::EncodeReal(b, v);
-    out_.insert(out_.end(), b, b + 4);
+    formats::EncodeReal(out_, v);
+    out_ += 4;
   }
-  void Byte(const std::uint8_t& v) { out_.push_back(v); }
+  void Byte(const std::uint8_t& v) { *out_++ = v; }
   void Int32(const std::int32_t& v) {
-    std::uint8_t b[4];
-    formats::EncodeInt32(b, v);
-    out_.insert(out_.end(), b, b + 4);
+    formats::EncodeInt32(out_, v);
+    out_ += 4;
   }
   void RatingRows(const formats::NyRatingRows& rows) {
     if (rows.size() > static_cast<std::size_t>(formats::kNyRatingRowsCapacity)) {
       throw DosError(dos_error::kOverflow, "too many rating rows for the shared block");
     }
-    std::int16_t count = static_cast<std::int16_t>(rows.size());
-    Int(count);
-    for (int i = 0; i < formats::kNyRatingRowsCapacity; ++i) {
-      const formats::NyRatingRow row = static_cast<std::size_t>(i) < rows.size()
-                                           ? rows[static_cast<std::size_t>(i)]
-                                           : formats::NyRatingRow{};
+    Int(static_cast<std::int16_t>(rows.size()));
+    for (const formats::NyRatingRow& row : rows) {
       Int32(row.code);
-      std::array<float, 2> reals{row.first, row.second};
-      Reals(reals);
+      Real(row.first);
+      Real(row.second);
     }
+    // The rows beyond the count are zero, as the buffer already is.
+    out_ += 12 * (static_cast<std::size_t>(formats::kNyRatingRowsCapacity) - rows.size());
   }
   template <std::size_t N>
   void Bytes(const std::array<std::uint8_t, N>& a) {
-    out_.insert(out_.end(), a.begin(), a.end());
+    std::memcpy(out_, a.data(), N);
+    out_ += N;
   }
   void Text(const std::string& text, std::size_t capacity) {
-    if (text.size() > capacity) {
-      throw DosError(dos_error::kOverflow, "text too long for the shared block: \"" + text + "\"");
-    }
-    out_.push_back(static_cast<std::uint8_t>(text.size()));
-    out_.insert(out_.end(), text.begin(), text.end());
-    out_.insert(out_.end(), capacity - text.size(), 0);
+    CheckFits(text, capacity);
+    *out_ = static_cast<std::uint8_t>(text.size());
+    std::memcpy(out_ + 1, text.data(), text.size());
+    out_ += 1 + capacity;
   }
   // A text longer than a length byte can count: a 16-bit length.
   void LongText(const std::string& text, std::size_t capacity) {
-    if (text.size() > capacity) {
-      throw DosError(dos_error::kOverflow, "text too long for the shared block: \"" + text + "\"");
-    }
-    std::uint8_t b[2];
-    formats::EncodeFixed16(b, static_cast<std::uint16_t>(text.size()));
-    out_.insert(out_.end(), b, b + 2);
-    out_.insert(out_.end(), text.begin(), text.end());
-    out_.insert(out_.end(), capacity - text.size(), 0);
+    CheckFits(text, capacity);
+    formats::EncodeFixed16(out_, static_cast<std::uint16_t>(text.size()));
+    std::memcpy(out_ + 2, text.data(), text.size());
+    out_ += 2 + capacity;
   }
   template <std::size_t N>
   void Texts(const std::array<std::string, N>& a, std::size_t capacity) {
@@ -344,7 +345,12 @@ class Writer {
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  static void CheckFits(const std::string& text, std::size_t capacity) {
+    if (text.size() > capacity) {
+      throw DosError(dos_error::kOverflow, "text too long for the shared block: \"" + text + "\"");
+    }
+  }
+  std::uint8_t* out_;
 };
 
 class Reader {
@@ -354,16 +360,13 @@ class Reader {
     v = formats::DecodeInt16(data_ + pos_);
     pos_ += 2;
   }
-  template <std::size_t N>
-  void Ints(std::array<std::int16_t, N>& a) {
+  template <typename Range>
+  void Ints(Range&& a) {
     for (std::int16_t& v : a) Int(v);
   }
-  template <std::size_t N>
-  void Reals(std::array<float, N>& a) {
-    for (float& v : a) {
-      v = formats::DecodeReal(data_ + pos_);
-      pos_ += 4;
-    }
+  template <typename Range>
+  void Reals(Range&& a) {
+    for (float& v : a) Real(v);
   }
   void Real(float& v) {
     v = formats::DecodeReal(data_ + pos_);
@@ -385,10 +388,8 @@ class Reader {
     for (int i = 0; i < formats::kNyRatingRowsCapacity; ++i) {
       formats::NyRatingRow row;
       Int32(row.code);
-      std::array<float, 2> reals{};
-      Reals(reals);
-      row.first = reals[0];
-      row.second = reals[1];
+      Real(row.first);
+      Real(row.second);
       if (i < count) rows[static_cast<std::size_t>(i)] = row;
     }
   }
@@ -452,25 +453,63 @@ std::size_t ActiveLinesIndex(int s) {
 }  // namespace
 
 // Group integer 3 of group s counts its active lines.
-std::int16_t& RaterSharedBlock::activeLines(int s) { return groupInts[ActiveLinesIndex(s)][3]; }
+std::int16_t& RaterSharedBlock::activeLines(int s) {
+  return policy.header.groups[ActiveLinesIndex(s)].ints[3];
+}
 std::int16_t RaterSharedBlock::activeLines(int s) const {
-  return groupInts[ActiveLinesIndex(s)][3];
+  return policy.header.groups[ActiveLinesIndex(s)].ints[3];
+}
+
+void RaterSharedBlock::ForgetValuesNotCarried() {
+  const formats::PolicyHeaderRecord freshHeader;
+  formats::PolicyHeaderRecord& h = policy.header;
+  h.fileBaseName = freshHeader.fileBaseName;
+  h.carriedAfterName = freshHeader.carriedAfterName;
+  h.revisionId = freshHeader.revisionId;
+  for (formats::PolicyHeaderGroup& group : h.groups) {
+    std::fill(group.ints.begin() + kCarriedGroupInts, group.ints.end(), std::int16_t{0});
+  }
+  h.carriedTail = freshHeader.carriedTail;
+  h.recordMarker = freshHeader.recordMarker;
+
+  const formats::CoverageLineRecord freshSlot;
+  slot.recordType = freshSlot.recordType;
+  slot.limitCellsReadBlank = freshSlot.limitCellsReadBlank;
+  slot.lineWord = freshSlot.lineWord;
+  slot.currentLineValueA = freshSlot.currentLineValueA;
+  slot.currentLineValueB = freshSlot.currentLineValueB;
+  slot.carriedThirdRow = freshSlot.carriedThirdRow;
+  slot.carriedAfterWord = freshSlot.carriedAfterWord;
+  slot.carriedAfterFlags = freshSlot.carriedAfterFlags;
+  slot.recordMarker = freshSlot.recordMarker;
+
+  PolicyValues fresh;
+  policy.package.carriedTail = fresh.package.carriedTail;
+  policy.package.recordMarker = fresh.package.recordMarker;
+  policy.manual.carriedTail = fresh.manual.carriedTail;
+  policy.manual.recordMarker = fresh.manual.recordMarker;
+  policy.memo.manualSubStatus = fresh.memo.manualSubStatus;
+  policy.memo.carriedTail = fresh.memo.carriedTail;
+  policy.memo.recordMarker = fresh.memo.recordMarker;
 }
 
 std::size_t RaterSharedBlock::EncodedSize() {
-  Measurer m;
-  RaterSharedBlock empty;
-  VisitMembers(m, empty);
-  return kPreambleSize + m.size;
+  static const std::size_t size = [] {
+    Measurer m;
+    RaterSharedBlock empty;
+    VisitMembers(m, empty);
+    return kPreambleSize + m.size;
+  }();
+  return size;
 }
 
 std::vector<std::uint8_t> RaterSharedBlock::Encode() const {
   const std::size_t size = EncodedSize();
-  std::vector<std::uint8_t> out(kPreambleSize);
-  out.reserve(size);
+  // Zero-filled: the room behind each text and the unused rating rows stay 0.
+  std::vector<std::uint8_t> out(size);
   formats::EncodeFixed16(out.data(), kVersion);
   formats::EncodeFixed32(out.data() + 2, static_cast<std::uint32_t>(size));
-  Writer w(out);
+  Writer w(out.data() + kPreambleSize);
   VisitMembers(w, *this);
   return out;
 }

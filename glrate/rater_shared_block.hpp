@@ -23,6 +23,7 @@
 
 #include "formats/class_group_file.hpp"
 #include "formats/code_factor_file.hpp"
+#include "formats/coverage_line_record.hpp"
 #include "formats/factor_file.hpp"
 #include "formats/index_table_file.hpp"
 #include "formats/limit_list_file.hpp"
@@ -31,6 +32,8 @@
 #include "formats/rate_table_file.hpp"
 #include "formats/territory_file.hpp"
 #include "glrate/line_bounds.hpp"
+#include "glrate/pass_registers.hpp"
+#include "glrate/policy_values.hpp"
 #include "glrate/prompt_field_types.hpp"
 #include "glrate/startup_tables.hpp"
 
@@ -49,8 +52,9 @@ struct RaterSharedBlock {
   static constexpr std::size_t kTitleCapacity = 100;      // title and dictionary words
   static constexpr std::size_t kTableTextCapacity = 255;  // texts read from table files
 
-  static constexpr int kPassRegisterCount = 201;
   static constexpr int kHeaderIntCount = 51;
+  // headerInts(31): the hand-over value classRefreshDone.
+  static constexpr int kHeaderClassRefreshDone = 31;
 
   // ZQWORK record 1.
   std::array<std::int16_t, 21> settings{};  // S(0)..S(9) from ZQWORK, S(10)..S(20) the profile
@@ -88,7 +92,7 @@ struct RaterSharedBlock {
 
   // The pass.
   std::array<std::int16_t, kPassRegisterCount> passRegisters{};
-  std::array<std::int16_t, kHeaderIntCount> headerInts{};
+  // policy.header.headerInts travel here.
   std::int16_t transactionCode = 0;
   std::int16_t isTransaction3 = 0;
   std::int16_t labelMode = 0;
@@ -113,11 +117,8 @@ struct RaterSharedBlock {
 
   // Tables read from program data at start-up.
   StartupTables startupTables;
-  // Policy header values the start-up sets before the policy is read.
-  std::array<std::string, 7> headerTexts;
-  std::array<float, 36> headerReals{};
-  std::array<float, 11> furtherReals{};
-  std::array<std::array<std::int16_t, 9>, 4> groupInts{};
+  // The policy header's texts, reals, further reals and group integers 0-8
+  // travel here.
 
   // Values of the state builds for the quote program: the surcharge
   // answer as the header held it and the surcharge line's amounts 0 and 1
@@ -132,50 +133,27 @@ struct RaterSharedBlock {
   PromptFieldTable promptTable;
   PromptLists promptLists;
   std::array<float, 6> limitFactorValues{};
-  std::string memoText;  // 240 characters are stored
-  std::array<std::array<float, 6>, 18> packageRows{};
+  // The memo text and the package rows travel here.
 
-  // The refreshed policy values of the pass, as step 20 leaves them. With
-  // headerInts, headerTexts, headerReals, furtherReals, groupInts, memoText
-  // and packageRows above they are the policy header, the line and record
-  // tables the program chained to reads.
+  // The policy values: the header, package, manual-coverage and memo
+  // records as the pass refreshes them in place (the start-up sets some
+  // header values before the policy is read). They travel as the record
+  // stores them; what the record holds in memory only (group integers 9
+  // and 10, carried bytes, the name, the marker, the memo's copy of the
+  // manual sub-status) does not.
+  PolicyValues policy;
+  // The rest of the header, the line table, slot 0 and the records travel
+  // behind the prompt table, then the classification lookup and the limit
+  // steps' values.
   static constexpr std::size_t kClassRecordTextCapacity = 300;
-  static constexpr std::array<std::size_t, 5> kLineTextCapacities = {70, 80, 1, 6, 10};
-  // The rest of the header: further integers and, per group g, the group
-  // values beside groupInts (twin integers [k][t], row 8 the limit tables).
-  std::array<std::int16_t, 16> furtherInts{};
-  std::array<std::array<std::array<std::int16_t, 2>, 11>, 4> groupTwinInts{};
-  std::array<std::array<float, 3>, 4> groupReals{};
-  std::array<std::int16_t, 4> groupWords{};
-  std::array<std::array<std::int16_t, 8>, 4> groupCodes{};
-  std::array<std::array<float, 3>, 4> groupFactors{};
+  static constexpr std::array<std::size_t, 5> kLineTextCapacities = formats::kLineTextWidths;
   // lineTable[row][line number]: row 0 the record, 1 the subline, 2 the
   // status, 3 cleared with them, 4 the record of the secondary line.
   std::array<std::array<std::int16_t, kLineTableEntries>, 5> lineTable{};
   // Slot 0 of the line tables: the current line as last unpacked and
-  // packed. Its line word and the current line values A and B are not part
-  // of the block; they travel in the record only.
-  std::array<std::int16_t, 40> lineInts{};
-  std::array<std::string, 5> lineTexts;
-  std::array<float, 10> lineFactors{};
-  std::array<std::array<float, 23>, 3> lineWorksheet{};
-  std::array<float, 6> lineAmounts{};
-  std::array<std::array<std::array<float, 3>, 3>, 2> limitCells{};  // [set][cell j][group i]
-  std::int16_t lineFlags = 0;
-  std::array<std::string, 2> lineCodes;  // 6 characters each
-  std::int16_t lineSubStatus = 0;
-  // The package record's values (packageRows above).
-  std::array<std::int16_t, 41> packageInts{};
-  std::array<std::int16_t, 6> packageStatuses{};
-  std::array<std::string, 6> packageCodes;  // 6 characters each
-  std::array<std::array<float, 2>, 6> packageCouples{};
-  // The manually rated coverages: labels, amounts 0-2 of each line, and the
-  // manual sub-status (the memo record stores it too).
-  std::array<std::string, 10> manualLabels;  // 40 characters each
-  std::array<std::array<float, 3>, 10> manualReals{};
-  std::int16_t manualSubStatus = 0;
-  // The memo reals (g, j, i) beside memoText.
-  std::array<std::array<std::array<float, 5>, 3>, 4> memoReals{};
+  // packed. Its type, line word, the current line values A and B and its
+  // carried bytes are not part of the block; they travel in the record only.
+  formats::CoverageLineRecord slot;
   // "ON" when this pass looked every coverage line up again, else "OFF".
   std::string classRefresh;
   // The classification lookup: the last key searched, whether it was found
@@ -186,39 +164,46 @@ struct RaterSharedBlock {
   std::string classRecordText;
   // The increased-limits and deductible steps: the last list searched
   // (element 0 its length) and the working integers (g, t, k), k = 1..8
-  // (8 the limit class code). The search registers are passRegisters 24-27.
+  // (8 the limit class code). The search registers are in passRegisters.
   std::array<std::int16_t, 102> limitList{};
   std::array<std::array<std::array<std::int16_t, 9>, 2>, 4> limitWorkIntegers{};
 
   // The hand-over values.
-  std::int16_t& handOver1() { return passRegisters[42]; }
-  std::int16_t& handOver2() { return passRegisters[43]; }
-  std::int16_t& handOver3() { return passRegisters[119]; }
-  std::int16_t& handOver4() { return passRegisters[158]; }
-  std::int16_t& classRefreshDone() { return headerInts[31]; }
-  std::int16_t handOver1() const { return passRegisters[42]; }
-  std::int16_t handOver2() const { return passRegisters[43]; }
-  std::int16_t handOver3() const { return passRegisters[119]; }
-  std::int16_t handOver4() const { return passRegisters[158]; }
-  std::int16_t classRefreshDone() const { return headerInts[31]; }
+  std::int16_t& handOver1() { return passRegisters[kRegisterHandOver1]; }
+  std::int16_t& handOver2() { return passRegisters[kRegisterHandOver2]; }
+  std::int16_t& handOver3() { return passRegisters[kRegisterHandOver3]; }
+  std::int16_t& handOver4() { return passRegisters[kRegisterHandOver4]; }
+  std::int16_t& classRefreshDone() { return policy.header.headerInts[kHeaderClassRefreshDone]; }
+  std::int16_t handOver1() const { return passRegisters[kRegisterHandOver1]; }
+  std::int16_t handOver2() const { return passRegisters[kRegisterHandOver2]; }
+  std::int16_t handOver3() const { return passRegisters[kRegisterHandOver3]; }
+  std::int16_t handOver4() const { return passRegisters[kRegisterHandOver4]; }
+  std::int16_t classRefreshDone() const {
+    return policy.header.headerInts[kHeaderClassRefreshDone];
+  }
 
   // Policy values that live in the pass registers and the header groups.
-  std::int16_t& packageFlag() { return passRegisters[86]; }
-  std::int16_t& statusRecordNumber() { return passRegisters[89]; }
-  std::int16_t& manualRecordNumber() { return passRegisters[90]; }
-  std::int16_t& memoRecordNumber() { return passRegisters[91]; }
-  std::int16_t& refreshSteps() { return passRegisters[163]; }
+  std::int16_t& packageFlag() { return passRegisters[kRegisterPackageFlag]; }
+  std::int16_t& statusRecordNumber() { return passRegisters[kRegisterStatusRecord]; }
+  std::int16_t& manualRecordNumber() { return passRegisters[kRegisterManualRecord]; }
+  std::int16_t& memoRecordNumber() { return passRegisters[kRegisterMemoRecord]; }
+  std::int16_t& refreshSteps() { return passRegisters[kRegisterRefreshSteps]; }
   std::int16_t& classLastRecord() { return startupTables.startupIntegers[0]; }
-  std::int16_t packageFlag() const { return passRegisters[86]; }
-  std::int16_t statusRecordNumber() const { return passRegisters[89]; }
-  std::int16_t manualRecordNumber() const { return passRegisters[90]; }
-  std::int16_t memoRecordNumber() const { return passRegisters[91]; }
-  std::int16_t refreshSteps() const { return passRegisters[163]; }
+  std::int16_t packageFlag() const { return passRegisters[kRegisterPackageFlag]; }
+  std::int16_t statusRecordNumber() const { return passRegisters[kRegisterStatusRecord]; }
+  std::int16_t manualRecordNumber() const { return passRegisters[kRegisterManualRecord]; }
+  std::int16_t memoRecordNumber() const { return passRegisters[kRegisterMemoRecord]; }
+  std::int16_t refreshSteps() const { return passRegisters[kRegisterRefreshSteps]; }
   std::int16_t classLastRecord() const { return startupTables.startupIntegers[0]; }
   // Active coverage lines of subline s (group integer 3); DosError 9
   // outside 0..2.
   std::int16_t& activeLines(int s);
   std::int16_t activeLines(int s) const;
+
+  // What the records hold in memory only, as a received block has it: the
+  // pass starts from this, so that one run in one program and a block
+  // handed over behave alike.
+  void ForgetValuesNotCarried();
 
   // Drive prefixes by role.
   const std::string& programDrive() const { return drivePrefixes[0]; }

@@ -49,7 +49,7 @@ RaterSharedBlock SampleBlock() {
   b.handOver4() = -1;
   b.classRefreshDone() = 1;
   b.passRegisters[200] = 200;
-  b.headerInts[50] = 50;
+  b.policy.header.headerInts[50] = 50;
   b.transactionCode = 3;
   b.isTransaction3 = -1;
   b.titleText = "General Liability";
@@ -65,27 +65,27 @@ RaterSharedBlock SampleBlock() {
   b.promptLists.policyMenu[12] = "Rate Policy";
   b.promptLists.premiumBaseUnits[16] = 'U';
   b.limitFactorValues[5] = 1.25f;
-  b.memoText = std::string(240, 'M');
-  b.packageRows[17][5] = -7.5f;
-  b.furtherInts[15] = -15;
-  b.groupTwinInts[3][8] = {14, 15};
-  b.groupCodes[1][7] = 5;
-  b.groupFactors[0][2] = 0.95f;
+  b.policy.memo.memoText = std::string(240, 'M');
+  b.policy.package.packageRows[17][5] = -7.5f;
+  b.policy.header.furtherInts[15] = -15;
+  b.policy.header.groups[3].twinInts[8] = {14, 15};
+  b.policy.header.groups[1].codes[7] = 5;
+  b.policy.header.groups[0].factors[2] = 0.95f;
   b.lineTable[2][205] = 10;
   b.lineTable[4][0] = 3;
-  b.lineInts[39] = 39;
-  b.lineTexts = {std::string(70, 'D'), std::string(80, 'E'), "X", "ABCDEF", "0123456789"};
-  b.lineWorksheet[2][22] = 12.5f;
-  b.limitCells[1][2][2] = 1.1f;
-  b.lineCodes = {"CODE0", "CODE1"};
-  b.lineSubStatus = 4;
-  b.packageStatuses[5] = 7;
-  b.packageCodes[0] = "PKG001";
-  b.packageCouples[5][1] = -2.0f;
-  b.manualLabels[9] = std::string(40, 'L');
-  b.manualReals[9][2] = 99.0f;
-  b.manualSubStatus = 6;
-  b.memoReals[3][2][4] = 1.234f;
+  b.slot.lineInts[39] = 39;
+  b.slot.lineTexts = {std::string(70, 'D'), std::string(80, 'E'), "X", "ABCDEF", "0123456789"};
+  b.slot.worksheet[2][22] = 12.5f;
+  b.slot.limitCells[1][2][2] = 1.1f;
+  b.slot.lineCodes = {"CODE0", "CODE1"};
+  b.slot.lineSubStatus = 4;
+  b.policy.package.packageStatuses[5] = 7;
+  b.policy.package.packageCodes[0] = "PKG001";
+  b.policy.package.packageCouples[5][1] = -2.0f;
+  b.policy.manual.manualLabels[9] = std::string(40, 'L');
+  b.policy.manual.manualReals[9][2] = 99.0f;
+  b.policy.manual.manualSubStatus = 6;
+  b.policy.memo.memoReals[3][2][4] = 1.234f;
   b.classRefresh = "OFF";
   b.classKey = 41624.0f;
   b.classFound = 1;
@@ -201,13 +201,13 @@ TEST(RaterSharedBlockTest, TooLongTextAndBadSubscriptsAreErrors) {
   EXPECT_EQ(CodeOf([&] { block.RevisionFileName(16); }), 0);
   EXPECT_EQ(CodeOf([&] { block.activeLines(3); }), dos_error::kSubscriptOutOfRange);
   block.activeLines(2) = 4;
-  EXPECT_EQ(block.groupInts[2][3], 4);
+  EXPECT_EQ(block.policy.header.groups[2].ints[3], 4);
 
   RaterSharedBlock texts;
   texts.classRecordText = std::string(301, 'C');
   EXPECT_EQ(CodeOf([&] { texts.Encode(); }), dos_error::kOverflow);
   texts.classRecordText.clear();
-  texts.lineTexts[2] = "XY";  // line text 2 is one character
+  texts.slot.lineTexts[2] = "XY";  // line text 2 is one character
   EXPECT_EQ(CodeOf([&] { texts.Encode(); }), dos_error::kOverflow);
 }
 
@@ -217,6 +217,35 @@ TEST(RaterSharedBlockTest, DamagedClassRecordTextCountIsRefused) {
   ASSERT_EQ(formats::DecodeFixed16(&bytes[count]), 300);
   formats::EncodeFixed16(&bytes[count], 301);
   EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes); }), dos_error::kInputPastEnd);
+}
+
+TEST(RaterSharedBlockTest, WhatTheRecordsHoldInMemoryOnlyStaysBehind) {
+  RaterSharedBlock block = SampleBlock();
+  block.policy.header.fileBaseName = "GAB001A";
+  block.policy.header.revisionId = "GL0194";
+  block.policy.header.groups[2].ints[9] = 9;
+  block.policy.header.groups[2].ints[10] = 10;
+  block.policy.header.carriedTail[0] = 'X';
+  block.policy.header.recordMarker = '1';
+  block.slot.recordType = 7301;
+  block.slot.lineWord = 4;
+  block.slot.currentLineValueA = 1.5f;
+  block.slot.currentLineValueB = 2.5f;
+  block.slot.limitCellsReadBlank[3] = true;
+  block.slot.carriedThirdRow[0] = 'Y';
+  block.slot.recordMarker = '1';
+  block.policy.package.recordMarker = '1';
+  block.policy.manual.carriedTail[1] = 'Z';
+  block.policy.memo.manualSubStatus = 5;
+  block.policy.memo.recordMarker = '1';
+  const RaterSharedBlock received = RaterSharedBlock::Decode(block.Encode());
+  EXPECT_NE(received, block);
+  // What is not carried is what ForgetValuesNotCarried clears, and nothing
+  // else: the group integers 0-8 and every stored value stay.
+  block.ForgetValuesNotCarried();
+  EXPECT_EQ(received, block);
+  EXPECT_EQ(received.policy.header.groups[2].ints[9], 0);
+  EXPECT_EQ(received.Encode(), SampleBlock().Encode());
 }
 
 }  // namespace

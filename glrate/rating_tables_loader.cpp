@@ -70,7 +70,7 @@ void ReadClassGroupStep(RaterSharedBlock& block) {
 }
 
 void ReadCodeFactorStep(RaterSharedBlock& block, const BuildSettings& settings) {
-  block.groupInts[3][8] = MultiplierOptionFromFlag(block.lossCostFlag);
+  block.policy.header.groups[3].ints[8] = MultiplierOptionFromFlag(block.lossCostFlag);
   if (!settings.ReadsCodeFactorFile()) return;
   formats::ReadCodeFactorFile(block.programDrive(), block.RevisionFileName(6),
                               block.codeFactorTables);
@@ -130,7 +130,7 @@ void ReadDataTablesStep(RaterSharedBlock& block, ProgramDataReader& data,
   // that start from zero.
   block.tablesReadMarker = 0;
   block.titleText.clear();
-  block.memoText.clear();
+  block.policy.memo.memoText.clear();
   ReadDataTables(data, inputs, block.startupTables, block.ratingMatrix, block.ratingTableKeys,
                  console);
   switch (settings.sixthPrintImage) {
@@ -159,19 +159,20 @@ void ReadDataTables2Step(RaterSharedBlock& block, ProgramDataReader& data) {
   }
 
   block.tablesReadMarker = results.tablesReadMarker;
-  block.passRegisters[3] = results.recordMarker;
+  block.passRegisters[kRegisterRecordMarker] = results.recordMarker;
   block.titleText = results.titleText;
-  block.headerTexts[6] = results.headerText6;
-  block.headerReals[27] = results.headerReal27;
-  block.furtherReals[9] = results.furtherReal9;
+  formats::PolicyHeaderRecord& header = block.policy.header;
+  header.headerTexts[6] = results.headerText6;
+  header.headerReals[27] = results.headerReal27;
+  header.furtherReals[9] = results.furtherReal9;
   for (const auto& [index, value] : results.headerInts) {
-    block.headerInts[static_cast<std::size_t>(index)] = value;
+    header.headerInts[static_cast<std::size_t>(index)] = value;
   }
-  block.passRegisters[1] = results.passRegister1;
-  block.passRegisters[13] = results.passRegister13;
+  block.passRegisters[kRegisterHighestLine] = results.passRegister1;
+  block.passRegisters[kRegisterPreset13] = results.passRegister13;
   for (std::size_t g = 0; g < 3; ++g) {
-    block.groupInts[g][3] = results.groupInt3[g];
-    block.groupInts[g][0] = results.sublineCodes[g];
+    header.groups[g].ints[3] = results.groupInt3[g];
+    header.groups[g].ints[0] = results.sublineCodes[g];
   }
 }
 

@@ -107,11 +107,11 @@ TEST_F(RatingTablesStartUpTest, TheSampleRevisionsTablesReachTheChainedProgram) 
   EXPECT_EQ(b.titleText, "GEN LIABILITY (7) General Liability");
   EXPECT_EQ(b.passRegisters[3], 7);
   EXPECT_EQ(b.tablesReadMarker, 2);
-  EXPECT_EQ(b.headerTexts[6], "GL0194");
-  EXPECT_EQ(b.headerInts[8], 640);
+  EXPECT_EQ(b.policy.header.headerTexts[6], "GL0194");
+  EXPECT_EQ(b.policy.header.headerInts[8], 640);
   // The stored policy's group integers, read over what start-up set (336).
-  EXPECT_EQ(b.groupInts[1][0], 2);
-  EXPECT_EQ(b.groupInts[3][8], 1);                          // multiplier option with loss costs
+  EXPECT_EQ(b.policy.header.groups[1].ints[0], 2);
+  EXPECT_EQ(b.policy.header.groups[3].ints[8], 1);          // multiplier option with loss costs
   EXPECT_EQ(b.startupTables.worksheetSteps[0][22], "=AP");  // transaction code 5
   EXPECT_EQ(console_->FunctionKeyText(1), "");              // cleared again before the chain
 }
@@ -127,7 +127,7 @@ TEST_F(RatingTablesStartUpTest, WithoutMultipliersTheTablesHoldWhatTheyStore) {
   EXPECT_EQ(b.ratingMatrix[10][2], 0);
   EXPECT_FLOAT_EQ(b.factorRows[1][1], 100.0f);
   EXPECT_FLOAT_EQ(b.factorRows[1][3], 200.0f);
-  EXPECT_EQ(b.groupInts[3][8], 2);
+  EXPECT_EQ(b.policy.header.groups[3].ints[8], 2);
 }
 
 TEST_F(RatingTablesStartUpTest, AMissingTableEndsThePassWithError53) {
@@ -173,7 +173,7 @@ TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimit
   EXPECT_EQ(b.limitLists[4][1], -6);
   EXPECT_EQ(b.codeFactorTables.CodeFactorCount, 0);
   EXPECT_TRUE(b.nyRatingRows.empty());
-  EXPECT_EQ(b.groupInts[3][8], 1);  // the multiplier option is set all the same
+  EXPECT_EQ(b.policy.header.groups[3].ints[8], 1);  // the multiplier option is set all the same
   EXPECT_EQ(b.startupTables.formatImages[5], "");
 
   // GLRA3 sets a sixth print image; GLRA1-B reads the code factors but no rows.
@@ -209,12 +209,12 @@ TEST_F(RatingTablesStartUpTest, AnErrorInTheSecondReaderShowsItsStepBelowTheScre
 TEST(ReadStartupTablesTest, WorkingValuesOfTheBlockStartEmpty) {
   RaterSharedBlock block;
   block.parameterIntegers[3] = 7;
-  block.memoText = "the memo of another quote";
+  block.policy.memo.memoText = "the memo of another quote";
   block.titleText = "Another title";
   block.tablesReadMarker = 5;
   ProgramDataReader data(kProgramData);
   ReadStartupTables(block, data, nullptr, kGlra1Settings);
-  EXPECT_EQ(block.memoText, "");
+  EXPECT_EQ(block.policy.memo.memoText, "");
   EXPECT_EQ(block.titleText, " General Liability");
   EXPECT_EQ(block.tablesReadMarker, 2);
   EXPECT_EQ(data.Position(), kDataTablesItems + kDataTables2Items);

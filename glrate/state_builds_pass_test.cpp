@@ -117,7 +117,8 @@ TEST(StateBuildPasses, EveryBuildRefreshesTheSampleAndChains) {
     }
     EXPECT_EQ(run.policy.header.headerInts[kSurchargeAnswerInt],
               build.resetSurchargeAnswer ? kAnswerNo : 0);
-    EXPECT_EQ(b.headerInts[kSurchargeAnswerInt], build.resetSurchargeAnswer ? kAnswerNo : 0);
+    EXPECT_EQ(b.policy.header.headerInts[kSurchargeAnswerInt],
+              build.resetSurchargeAnswer ? kAnswerNo : 0);
     // The table factors the limit steps found are the answers of slots
     // 11-13: the quote program sees them where the slots point.
     EXPECT_EQ(b.limitFactorValues, (std::array<float, 6>{1.35f, 1.15f, 1.1f, 0, 0, 0}));

@@ -35,7 +35,7 @@ class StatePassTest : public ::testing::Test {
     block_.thirdWorksheetRow = -1;
     block_.revisionId = "GL0194";
     block_.passRegisters[3] = 1;
-    block_.headerInts[8] = 640;
+    block_.policy.header.headerInts[8] = 640;
     tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
     for (auto& row : tables_.rateFactorTable3) row.fill(1.0f);
     options_.linesPerSubline = {1, 1, 1};

@@ -20,7 +20,7 @@
 #include "formats/parameter_file.hpp"
 #include "formats/policy_work_file.hpp"
 #include "formats/work_file.hpp"
-#include "glrate/block_policy_values.hpp"
+#include "glrate/block_policy_check.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/chain.hpp"
@@ -66,10 +66,11 @@ std::string Number(float value, const char* format = "%.3f") {
 // and whether they agree with the file it handed over open.
 void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWorkFile& policy) {
   std::cout << "  policy values in the shared block\n"
-            << "    policy status " << Status(b.headerInts[11]) << "; subline statuses "
-            << Status(b.headerInts[0]) << ", " << Status(b.headerInts[1]) << ", "
-            << Status(b.headerInts[2]) << "; active lines " << b.activeLines(0) << ", "
-            << b.activeLines(1) << ", " << b.activeLines(2) << "; refresh steps "
+            << "    policy status " << Status(b.policy.header.headerInts[11])
+            << "; subline statuses " << Status(b.policy.header.headerInts[0]) << ", "
+            << Status(b.policy.header.headerInts[1]) << ", "
+            << Status(b.policy.header.headerInts[2]) << "; active lines " << b.activeLines(0)
+            << ", " << b.activeLines(1) << ", " << b.activeLines(2) << "; refresh steps "
             << b.refreshSteps() << ", class refresh " << b.classRefresh << "\n";
   for (int n = 0; n <= glrate::kLastLineNumber; ++n) {
     const auto at = static_cast<std::size_t>(n);
@@ -78,27 +79,29 @@ void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWo
               << b.lineTable[1][at] << ", status " << Status(b.lineTable[2][at])
               << ", secondary line record " << b.lineTable[4][at] << "\n";
   }
-  std::cout << "    block current line " << b.lineInts[formats::kLineIndex] << ", class "
-            << Number(b.lineFactors[0], "%.0f") << ", sub-status " << Status(b.lineSubStatus)
-            << "\n";
+  std::cout << "    block current line " << b.slot.lineInts[formats::kLineIndex] << ", class "
+            << Number(b.slot.lineFactors[0], "%.0f") << ", sub-status "
+            << Status(b.slot.lineSubStatus) << "\n";
   if (b.statusRecordNumber() != 0) {
     std::cout << "    block package record " << b.statusRecordNumber() << ": statuses";
-    for (std::int16_t status : b.packageStatuses) std::cout << " " << status;
+    for (std::int16_t status : b.policy.package.packageStatuses) std::cout << " " << status;
     std::cout << "\n";
   }
   if (b.manualRecordNumber() != 0) {
     std::cout << "    block manual-coverage record " << b.manualRecordNumber() << ": sub-status "
-              << Status(b.manualSubStatus) << ":";
-    for (std::size_t m = 0; m < b.manualReals.size(); ++m) {
-      if (b.manualReals[m][0] == 0.0f && b.manualReals[m][1] == 0.0f) continue;
-      std::cout << " [" << Trimmed(b.manualLabels[m]) << " " << Number(b.manualReals[m][0], "%.2f")
-                << " -> " << Number(b.manualReals[m][1], "%.2f") << "]";
+              << Status(b.policy.manual.manualSubStatus) << ":";
+    for (std::size_t m = 0; m < b.policy.manual.manualReals.size(); ++m) {
+      if (b.policy.manual.manualReals[m][0] == 0.0f && b.policy.manual.manualReals[m][1] == 0.0f)
+        continue;
+      std::cout << " [" << Trimmed(b.policy.manual.manualLabels[m]) << " "
+                << Number(b.policy.manual.manualReals[m][0], "%.2f") << " -> "
+                << Number(b.policy.manual.manualReals[m][1], "%.2f") << "]";
     }
     std::cout << "\n";
   }
   if (b.memoRecordNumber() != 0) {
-    std::cout << "    block memo record " << b.memoRecordNumber() << ": \"" << Trimmed(b.memoText)
-              << "\"\n";
+    std::cout << "    block memo record " << b.memoRecordNumber() << ": \""
+              << Trimmed(b.policy.memo.memoText) << "\"\n";
   }
   const std::vector<std::string> disagreements = glrate::PolicyValueDisagreements(b, policy);
   if (disagreements.empty()) {

@@ -1,4 +1,4 @@
-#include "glrate/block_policy_values.hpp"
+#include "glrate/block_policy_check.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -21,14 +21,6 @@ constexpr std::size_t kFirstStoredGroupCode = 4;
 constexpr std::size_t kStoredLineInts = 30;
 constexpr std::size_t kStoredLineAmounts = 5;
 constexpr std::int16_t kThirdRowLineType = 7301;
-
-std::string Cut(const std::string& text, std::size_t width) { return text.substr(0, width); }
-
-template <std::size_t N>
-void CutAll(std::array<std::string, N>& to, const std::array<std::string, N>& from,
-            std::size_t width) {
-  for (std::size_t i = 0; i < N; ++i) to[i] = Cut(from[i], width);
-}
 
 // Collects the disagreements, each named by the value and where it sits.
 class Checker {
@@ -77,24 +69,25 @@ class Checker {
   }
 };
 
-void CheckHeader(Checker& c, const RaterSharedBlock& b, const formats::PolicyHeaderRecord& h) {
+void CheckHeader(Checker& c, const formats::PolicyHeaderRecord& b,
+                 const formats::PolicyHeaderRecord& h) {
   c.Ints("headerInts", b.headerInts, h.headerInts, kStoredHeaderInts);
   c.Texts("header text", b.headerTexts, h.headerTexts);
   c.Reals("header real", b.headerReals, h.headerReals);
   c.Reals("further real", b.furtherReals, h.furtherReals);
   c.Ints("further integer", b.furtherInts, h.furtherInts, b.furtherInts.size());
   for (std::size_t g = 0; g < h.groups.size(); ++g) {
+    const formats::PolicyHeaderGroup& mine = b.groups[g];
     const formats::PolicyHeaderGroup& group = h.groups[g];
     const std::string name = "group " + std::to_string(g) + " ";
-    c.Ints(name + "integer", b.groupInts[g], group.ints, kStoredGroupInts);
-    c.Ints(name + "limit table", b.groupTwinInts[g][kLimitTableRow], group.twinInts[kLimitTableRow],
-           2);
-    c.Reals(name + "real", b.groupReals[g], group.reals);
-    c.Int(name + "word", b.groupWords[g], group.word);
+    c.Ints(name + "integer", mine.ints, group.ints, kStoredGroupInts);
+    c.Ints(name + "limit table", mine.twinInts[kLimitTableRow], group.twinInts[kLimitTableRow], 2);
+    c.Reals(name + "real", mine.reals, group.reals);
+    c.Int(name + "word", mine.word, group.word);
     for (std::size_t k = kFirstStoredGroupCode; k < group.codes.size(); ++k) {
-      c.Int(Checker::Index(name + "code", k), b.groupCodes[g][k], group.codes[k]);
+      c.Int(Checker::Index(name + "code", k), mine.codes[k], group.codes[k]);
     }
-    c.Reals(name + "factor", b.groupFactors[g], group.factors);
+    c.Reals(name + "factor", mine.factors, group.factors);
   }
 }
 
@@ -164,29 +157,29 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
 // subline step sets afterwards).
 void CheckSlot(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile& file) {
   if (b.classRefresh != "ON" && b.refreshSteps() == 0) return;
-  const int n = b.lineInts[formats::kLineIndex];
+  const int n = b.slot.lineInts[formats::kLineIndex];
   if (n < 0 || n > kLastLineNumber) return;
   const CoverageLineRecord* line = LineAt(file, b.lineTable[0][static_cast<std::size_t>(n)]);
   if (line == nullptr) return;
-  c.Ints("lineInts", b.lineInts, line->lineInts, kStoredLineInts);
-  for (std::size_t t = 0; t < b.lineTexts.size(); ++t) {
-    c.Text(Checker::Index("line text", t), b.lineTexts[t], line->lineTexts[t]);
+  c.Ints("lineInts", b.slot.lineInts, line->lineInts, kStoredLineInts);
+  for (std::size_t t = 0; t < b.slot.lineTexts.size(); ++t) {
+    c.Text(Checker::Index("line text", t), b.slot.lineTexts[t], line->lineTexts[t]);
   }
-  c.Reals("line factor", b.lineFactors, line->lineFactors);
+  c.Reals("line factor", b.slot.lineFactors, line->lineFactors);
   const bool thirdRow = b.thirdWorksheetRow != 0 && line->recordType == kThirdRowLineType;
   for (std::size_t row = 0; row < (thirdRow ? 3u : 2u); ++row) {
-    c.Reals("worksheet row " + std::to_string(row) + " step", b.lineWorksheet[row],
+    c.Reals("worksheet row " + std::to_string(row) + " step", b.slot.worksheet[row],
             line->worksheet[row]);
   }
-  c.Reals("line amount", b.lineAmounts, line->lineAmounts, kStoredLineAmounts);
+  c.Reals("line amount", b.slot.lineAmounts, line->lineAmounts, kStoredLineAmounts);
   for (std::size_t set = 0; set < 2; ++set) {
     for (std::size_t cell = 1; cell <= 2; ++cell) {
       c.Reals("limit cell set " + std::to_string(set) + " j " + std::to_string(cell) + " group",
-              b.limitCells[set][cell], line->limitCells[set][cell]);
+              b.slot.limitCells[set][cell], line->limitCells[set][cell]);
     }
   }
-  c.Int("line flags", b.lineFlags, line->lineFlags);
-  c.Text("line code 1", b.lineCodes[1], line->lineCodes[1]);
+  c.Int("line flags", b.slot.lineFlags, line->lineFlags);
+  c.Text("line code 1", b.slot.lineCodes[1], line->lineCodes[1]);
 }
 
 // The record of a kind that the block's record number names: nullptr when
@@ -220,152 +213,48 @@ const Record* NamedRecord(Checker& c, const PolicyWorkFile& file, std::int16_t n
 
 }  // namespace
 
-formats::PolicyHeaderRecord BlockHeader(const RaterSharedBlock& b) {
-  formats::PolicyHeaderRecord h;
-  h.headerInts = b.headerInts;
-  h.headerTexts = b.headerTexts;
-  h.headerReals = b.headerReals;
-  h.furtherReals = b.furtherReals;
-  h.furtherInts = b.furtherInts;
-  for (std::size_t g = 0; g < h.groups.size(); ++g) {
-    formats::PolicyHeaderGroup& group = h.groups[g];
-    std::copy(b.groupInts[g].begin(), b.groupInts[g].end(), group.ints.begin());
-    group.twinInts = b.groupTwinInts[g];
-    group.reals = b.groupReals[g];
-    group.word = b.groupWords[g];
-    group.codes = b.groupCodes[g];
-    group.factors = b.groupFactors[g];
-  }
-  return h;
-}
-
-void StoreHeader(const formats::PolicyHeaderRecord& h, RaterSharedBlock& b) {
-  b.headerInts = h.headerInts;
-  for (std::size_t t = 0; t < b.headerTexts.size(); ++t) {
-    b.headerTexts[t] = Cut(h.headerTexts[t], formats::kHeaderTextWidths[t]);
-  }
-  b.headerReals = h.headerReals;
-  b.furtherReals = h.furtherReals;
-  b.furtherInts = h.furtherInts;
-  for (std::size_t g = 0; g < h.groups.size(); ++g) {
-    const formats::PolicyHeaderGroup& group = h.groups[g];
-    std::copy_n(group.ints.begin(), b.groupInts[g].size(), b.groupInts[g].begin());
-    b.groupTwinInts[g] = group.twinInts;
-    b.groupReals[g] = group.reals;
-    b.groupWords[g] = group.word;
-    b.groupCodes[g] = group.codes;
-    b.groupFactors[g] = group.factors;
-  }
-}
-
-CoverageLineRecord BlockSlot(const RaterSharedBlock& b) {
-  CoverageLineRecord line;
-  line.lineInts = b.lineInts;
-  line.lineTexts = b.lineTexts;
-  line.lineFactors = b.lineFactors;
-  line.worksheet = b.lineWorksheet;
-  line.lineAmounts = b.lineAmounts;
-  line.limitCells = b.limitCells;
-  line.lineFlags = b.lineFlags;
-  line.lineCodes = b.lineCodes;
-  line.lineSubStatus = b.lineSubStatus;
-  return line;
-}
-
-void StoreSlot(const CoverageLineRecord& line, RaterSharedBlock& b) {
-  b.lineInts = line.lineInts;
-  for (std::size_t t = 0; t < b.lineTexts.size(); ++t) {
-    b.lineTexts[t] = Cut(line.lineTexts[t], RaterSharedBlock::kLineTextCapacities[t]);
-  }
-  b.lineFactors = line.lineFactors;
-  b.lineWorksheet = line.worksheet;
-  b.lineAmounts = line.lineAmounts;
-  b.limitCells = line.limitCells;
-  b.lineFlags = line.lineFlags;
-  CutAll(b.lineCodes, line.lineCodes, 6);
-  b.lineSubStatus = line.lineSubStatus;
-}
-
-void StorePackage(const formats::PolicyStatusRecord& package, RaterSharedBlock& b) {
-  b.packageInts = package.packageInts;
-  b.packageStatuses = package.packageStatuses;
-  CutAll(b.packageCodes, package.packageCodes, 6);
-  b.packageCouples = package.packageCouples;
-  b.packageRows = package.packageRows;
-}
-
-void StoreManualLines(const formats::ManualLinesRecord& manual, RaterSharedBlock& b) {
-  CutAll(b.manualLabels, manual.manualLabels, 40);
-  b.manualReals = manual.manualReals;
-  b.manualSubStatus = manual.manualSubStatus;
-}
-
-void StoreMemo(const formats::MemoRecord& memo, RaterSharedBlock& b) {
-  b.memoText = Cut(memo.memoText, 240);
-  b.memoReals = memo.memoReals;
-}
-
-// Entries of passRegisters that hold the code-search registers.
-constexpr std::size_t kSearchCodeRegister = 24;
-
-void LoadLimitFactorState(const RaterSharedBlock& b, LimitFactorState& state) {
-  state.limitFactorValues = b.limitFactorValues;
-  state.limitList = b.limitList;
-  state.limitWork = b.limitWorkIntegers;
-  const auto* registers = &b.passRegisters[kSearchCodeRegister];
-  state.search = CodeSearchRegisters{registers[0], registers[1], registers[2], registers[3]};
-}
-
-void StoreLimitFactorState(const LimitFactorState& state, RaterSharedBlock& b) {
-  b.limitFactorValues = state.limitFactorValues;
-  b.limitList = state.limitList;
-  b.limitWorkIntegers = state.limitWork;
-  auto* registers = &b.passRegisters[kSearchCodeRegister];
-  registers[0] = state.search.code;
-  registers[1] = state.search.constant;
-  registers[2] = state.search.position;
-  registers[3] = state.search.foundFlag;
-}
-
 std::vector<std::string> PolicyValueDisagreements(const RaterSharedBlock& b,
                                                   const PolicyWorkFile& file) {
   Checker c;
-  CheckHeader(c, b, file.header);
+  CheckHeader(c, b.policy.header, file.header);
   CheckLineTable(c, b, file);
   CheckSlot(c, b, file);
 
   if (const auto* package =
           NamedRecord<formats::PolicyStatusRecord>(c, file, b.statusRecordNumber(), "package")) {
-    c.Ints("package integer", b.packageInts, package->packageInts, b.packageInts.size());
-    c.Ints("package status", b.packageStatuses, package->packageStatuses, b.packageStatuses.size());
-    c.Texts("package code", b.packageCodes, package->packageCodes);
-    for (std::size_t k = 0; k < b.packageCouples.size(); ++k) {
-      c.Reals(Checker::Index("package couple", k) + " element", b.packageCouples[k],
+    c.Ints("package integer", b.policy.package.packageInts, package->packageInts,
+           b.policy.package.packageInts.size());
+    c.Ints("package status", b.policy.package.packageStatuses, package->packageStatuses,
+           b.policy.package.packageStatuses.size());
+    c.Texts("package code", b.policy.package.packageCodes, package->packageCodes);
+    for (std::size_t k = 0; k < b.policy.package.packageCouples.size(); ++k) {
+      c.Reals(Checker::Index("package couple", k) + " element", b.policy.package.packageCouples[k],
               package->packageCouples[k]);
     }
-    for (std::size_t r = 0; r < b.packageRows.size(); ++r) {
-      c.Reals(Checker::Index("package row", r) + " element", b.packageRows[r],
+    for (std::size_t r = 0; r < b.policy.package.packageRows.size(); ++r) {
+      c.Reals(Checker::Index("package row", r) + " element", b.policy.package.packageRows[r],
               package->packageRows[r]);
     }
   }
   if (const auto* manual = NamedRecord<formats::ManualLinesRecord>(c, file, b.manualRecordNumber(),
                                                                    "manual-coverage")) {
-    c.Texts("manual label", b.manualLabels, manual->manualLabels);
-    for (std::size_t m = 0; m < b.manualReals.size(); ++m) {
-      c.Reals(Checker::Index("manual line", m) + " amount", b.manualReals[m],
+    c.Texts("manual label", b.policy.manual.manualLabels, manual->manualLabels);
+    for (std::size_t m = 0; m < b.policy.manual.manualReals.size(); ++m) {
+      c.Reals(Checker::Index("manual line", m) + " amount", b.policy.manual.manualReals[m],
               manual->manualReals[m]);
     }
-    c.Int("manual sub-status", b.manualSubStatus, manual->manualSubStatus);
+    c.Int("manual sub-status", b.policy.manual.manualSubStatus, manual->manualSubStatus);
   }
   if (const auto* memo = NamedRecord<formats::MemoRecord>(c, file, b.memoRecordNumber(), "memo")) {
-    c.Text("memo text", b.memoText, memo->memoText);
-    for (std::size_t g = 0; g < b.memoReals.size(); ++g) {
-      for (std::size_t j = 0; j < b.memoReals[g].size(); ++j) {
+    c.Text("memo text", b.policy.memo.memoText, memo->memoText);
+    for (std::size_t g = 0; g < b.policy.memo.memoReals.size(); ++g) {
+      for (std::size_t j = 0; j < b.policy.memo.memoReals[g].size(); ++j) {
         c.Reals("memo real (" + std::to_string(g) + ", " + std::to_string(j) + ")",
-                b.memoReals[g][j], memo->memoReals[g][j]);
+                b.policy.memo.memoReals[g][j], memo->memoReals[g][j]);
       }
     }
-    c.Int("memo record's manual sub-status", b.manualSubStatus, memo->manualSubStatus);
+    c.Int("memo record's manual sub-status", b.policy.manual.manualSubStatus,
+          memo->manualSubStatus);
   }
   return std::move(c.messages);
 }

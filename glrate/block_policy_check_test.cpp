@@ -1,4 +1,4 @@
-#include "glrate/block_policy_values.hpp"
+#include "glrate/block_policy_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class BlockPolicyValuesTest : public ::testing::Test {
     block_.thirdWorksheetRow = -1;
     block_.revisionId = "GL0194";
     block_.passRegisters[kRegisterRecordMarker] = 1;
-    block_.headerInts[8] = 640;
+    block_.policy.header.headerInts[8] = 640;
     // Transaction 1: status refresh steps 2 and 3.
     block_.transactionCode = 1;
     tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
@@ -83,27 +83,27 @@ TEST_F(BlockPolicyValuesTest, PassLeavesTheRefreshedValuesOfEveryRecordInTheBloc
 
   // The current line is the last one the pass unpacked; the subline step
   // leaves its sub-status at 4 for a transaction below 3.
-  EXPECT_EQ(block_.lineInts[formats::kLineIndex], lastLine);
-  EXPECT_EQ(block_.lineSubStatus, kStatusUnchanged);
+  EXPECT_EQ(block_.slot.lineInts[formats::kLineIndex], lastLine);
+  EXPECT_EQ(block_.slot.lineSubStatus, kStatusUnchanged);
 
   const auto& package =
       std::get<formats::PolicyStatusRecord>(file.At(NumberOf<formats::PolicyStatusRecord>(file)));
   EXPECT_EQ(block_.statusRecordNumber(), NumberOf<formats::PolicyStatusRecord>(file));
-  EXPECT_EQ(block_.packageStatuses, package.packageStatuses);
-  EXPECT_EQ(block_.packageRows, package.packageRows);
-  EXPECT_EQ(block_.packageCouples, package.packageCouples);
+  EXPECT_EQ(block_.policy.package.packageStatuses, package.packageStatuses);
+  EXPECT_EQ(block_.policy.package.packageRows, package.packageRows);
+  EXPECT_EQ(block_.policy.package.packageCouples, package.packageCouples);
 
   const auto& manual =
       std::get<formats::ManualLinesRecord>(file.At(NumberOf<formats::ManualLinesRecord>(file)));
   EXPECT_EQ(block_.manualRecordNumber(), NumberOf<formats::ManualLinesRecord>(file));
-  EXPECT_EQ(block_.manualReals, manual.manualReals);
-  EXPECT_EQ(block_.manualSubStatus, manual.manualSubStatus);
-  EXPECT_EQ(block_.manualLabels[0], manual.manualLabels[0]);
+  EXPECT_EQ(block_.policy.manual.manualReals, manual.manualReals);
+  EXPECT_EQ(block_.policy.manual.manualSubStatus, manual.manualSubStatus);
+  EXPECT_EQ(block_.policy.manual.manualLabels[0], manual.manualLabels[0]);
 
   const auto& memo = std::get<formats::MemoRecord>(file.At(NumberOf<formats::MemoRecord>(file)));
   EXPECT_EQ(block_.memoRecordNumber(), NumberOf<formats::MemoRecord>(file));
-  EXPECT_EQ(formats::TrimRight(block_.memoText), formats::TrimRight(memo.memoText));
-  EXPECT_EQ(block_.memoReals, memo.memoReals);
+  EXPECT_EQ(formats::TrimRight(block_.policy.memo.memoText), formats::TrimRight(memo.memoText));
+  EXPECT_EQ(block_.policy.memo.memoReals, memo.memoReals);
 
   // The block travels: what the chained program decodes still agrees.
   EXPECT_EQ(PolicyValueDisagreements(RaterSharedBlock::Decode(block_.Encode()), file),
@@ -111,26 +111,26 @@ TEST_F(BlockPolicyValuesTest, PassLeavesTheRefreshedValuesOfEveryRecordInTheBloc
 }
 
 TEST_F(BlockPolicyValuesTest, ValuesThePassDoesNotSetKeepWhatTheBlockHeld) {
-  block_.lineInts[39] = 77;  // not stored: no line unpacked sets it
-  block_.limitCells[0][0][1] = 2.5f;
+  block_.slot.lineInts[39] = 77;  // not stored: no line unpacked sets it
+  block_.slot.limitCells[0][0][1] = 2.5f;
   block_.classRecordText = "THE CLASS OF AN EARLIER LOOKUP";
   block_.classKey = 12.0f;
-  block_.groupTwinInts[2][3] = {5, 6};
+  block_.policy.header.groups[2].twinInts[3] = {5, 6};
   // Of an earlier policy: they must not reach this one.
   block_.lineTable[0][150] = 9;
-  block_.packageStatuses = {2, 2, 2, 2, 2, 2};
+  block_.policy.package.packageStatuses = {2, 2, 2, 2, 2, 2};
   block_.statusRecordNumber() = 9;
   fixtures::PolicyFixtureOptions options;
   options.package = false;
   const PolicyWorkFile file = Run(options);
 
-  EXPECT_EQ(block_.lineInts[39], 77);
-  EXPECT_EQ(block_.limitCells[0][0][1], 2.5f);
+  EXPECT_EQ(block_.slot.lineInts[39], 77);
+  EXPECT_EQ(block_.slot.limitCells[0][0][1], 2.5f);
   EXPECT_EQ(block_.classRecordText, "THE CLASS OF AN EARLIER LOOKUP");
   EXPECT_EQ(block_.classKey, 12.0f);
-  EXPECT_EQ(block_.groupTwinInts[2][3], (std::array<std::int16_t, 2>{5, 6}));
+  EXPECT_EQ(block_.policy.header.groups[2].twinInts[3], (std::array<std::int16_t, 2>{5, 6}));
   EXPECT_EQ(block_.lineTable[0][150], 0);
-  EXPECT_EQ(block_.packageStatuses, (std::array<std::int16_t, 6>{}));
+  EXPECT_EQ(block_.policy.package.packageStatuses, (std::array<std::int16_t, 6>{}));
   EXPECT_EQ(block_.statusRecordNumber(), 0);
   EXPECT_EQ(NumberOf<formats::PolicyStatusRecord>(file), 0);
   EXPECT_EQ(PolicyValueDisagreements(block_, file), std::vector<std::string>{});
@@ -148,15 +148,15 @@ TEST_F(BlockPolicyValuesTest, EveryKindOfDisagreementIsNamed) {
       {"lineTable(2, 1): block 6, file 4", [&](auto& b) { b.lineTable[2][line1] = 6; }},
       {"lineTable(0, 200) names record 2", [](auto& b) { b.lineTable[0][200] = 2; }},
       {"lineTable(4, 1): block 0", [&](auto& b) { b.lineTable[4][line1] = 0; }},
-      {"headerInts(11)", [](auto& b) { b.headerInts[11] = 9; }},
-      {"group 1 real(2)", [](auto& b) { b.groupReals[1][2] += 1.0f; }},
-      {"package status(3)", [](auto& b) { b.packageStatuses[3] = 9; }},
+      {"headerInts(11)", [](auto& b) { b.policy.header.headerInts[11] = 9; }},
+      {"group 1 real(2)", [](auto& b) { b.policy.header.groups[1].reals[2] += 1.0f; }},
+      {"package status(3)", [](auto& b) { b.policy.package.packageStatuses[3] = 9; }},
       {"the file holds a package record at", [](auto& b) { b.statusRecordNumber() = 0; }},
-      {"manual line(4) amount(1)", [](auto& b) { b.manualReals[4][1] = -1.0f; }},
-      {"manual label(0)", [](auto& b) { b.manualLabels[0] = "ANOTHER LABEL"; }},
-      {"memo text", [](auto& b) { b.memoText = "ANOTHER MEMO"; }},
-      {"memo real (3, 2)(4)", [](auto& b) { b.memoReals[3][2][4] = 7.0f; }},
-      {"worksheet row 0 step(18)", [](auto& b) { b.lineWorksheet[0][18] = -3.0f; }},
+      {"manual line(4) amount(1)", [](auto& b) { b.policy.manual.manualReals[4][1] = -1.0f; }},
+      {"manual label(0)", [](auto& b) { b.policy.manual.manualLabels[0] = "ANOTHER LABEL"; }},
+      {"memo text", [](auto& b) { b.policy.memo.memoText = "ANOTHER MEMO"; }},
+      {"memo real (3, 2)(4)", [](auto& b) { b.policy.memo.memoReals[3][2][4] = 7.0f; }},
+      {"worksheet row 0 step(18)", [](auto& b) { b.slot.worksheet[0][18] = -3.0f; }},
   };
   for (const Case& c : cases) {
     RaterSharedBlock changed = block_;
@@ -165,29 +165,6 @@ TEST_F(BlockPolicyValuesTest, EveryKindOfDisagreementIsNamed) {
     ASSERT_FALSE(messages.empty()) << c.expected;
     EXPECT_EQ(messages.front().rfind(c.expected, 0), 0u) << messages.front();
   }
-}
-
-TEST(LimitFactorStateTest, TheStepsWorkingValuesTravelInTheBlock) {
-  LimitFactorState state;
-  state.limitFactorValues = {1.35f, 1.15f, 1.1f, 0, 0, 0};
-  state.limitList[0] = 3;
-  state.limitList[3] = 500;
-  state.limitWork[2][0][8] = 41;
-  state.search = {500, 2, 3, 1};
-  RaterSharedBlock block;
-  StoreLimitFactorState(state, block);
-  EXPECT_EQ(block.passRegisters[24], 500);
-  EXPECT_EQ(block.passRegisters[25], 2);
-  EXPECT_EQ(block.passRegisters[26], 3);
-  EXPECT_EQ(block.passRegisters[27], 1);
-  EXPECT_EQ(block.limitWorkIntegers[2][0][8], 41);
-  LimitFactorState back;
-  LoadLimitFactorState(RaterSharedBlock::Decode(block.Encode()), back);
-  EXPECT_EQ(back.limitFactorValues, state.limitFactorValues);
-  EXPECT_EQ(back.limitList, state.limitList);
-  EXPECT_EQ(back.limitWork, state.limitWork);
-  EXPECT_EQ(back.search.position, 3);
-  EXPECT_EQ(back.search.foundFlag, 1);
 }
 
 }  // namespace
