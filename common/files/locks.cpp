@@ -79,7 +79,10 @@ bool IsDirectory(const std::filesystem::path& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The stored attribute byte, or -1 when the file has none.
+bool XattrUnsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
+
+}  // namespace
+
 int StoredAttributes(const std::filesystem::path& path) {
   char value[32] = {};
   const ssize_t n = ::getxattr(path.c_str(), kAttributeName, value, sizeof value - 1);
@@ -90,10 +93,6 @@ int StoredAttributes(const std::filesystem::path& path) {
   if (end == value + 2 || parsed < 0 || parsed > 0xFF) return -1;
   return static_cast<int>(parsed);
 }
-
-bool XattrUnsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
-
-}  // namespace
 
 std::string LockUserName(int nameMode) {
   std::string name;
@@ -277,8 +276,12 @@ int SetFileAttributes(std::string_view name, int attributes) {
   }
   attributes &= ~dos_attribute::kDirectory;
   const mode_t original = st.st_mode & 07777;
-  // Write permission follows read permission when read-only is cleared.
-  const mode_t writable = original | ((original & 0444) >> 1) | S_IWUSR;
+  // Clearing read-only gives write back to the owner, and to the group
+  // where the group may read; never to others. A file that is not
+  // read-only keeps its permissions.
+  const mode_t writable = (original & S_IWUSR) != 0
+                              ? original
+                              : original | S_IWUSR | ((original & S_IRGRP) != 0 ? S_IWGRP : 0);
   const mode_t wanted =
       (attributes & dos_attribute::kReadOnly) ? (original & ~mode_t{0222}) : writable;
   // Setting an extended attribute needs write permission.

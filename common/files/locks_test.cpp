@@ -264,6 +264,28 @@ TEST(AttributeTest, DataFileAttributesAndTheNeverReadOnlyNames) {
   EXPECT_EQ(SetFileAttributes("LOSREV", dos_attribute::kDirectory), dos_code::kAccessDenied);
 }
 
+TEST(AttributeTest, ClearingReadOnlyGivesWriteToTheOwnerAndAReadingGroupOnly) {
+  ScratchDrives drives;
+  struct Case {
+    fs::perms before;
+    fs::perms after;
+  };
+  const Case cases[] = {
+      {fs::perms(0444), fs::perms(0664)}, {fs::perms(0404), fs::perms(0604)},
+      {fs::perms(0440), fs::perms(0660)}, {fs::perms(0400), fs::perms(0600)},
+      {fs::perms(0644), fs::perms(0644)}, {fs::perms(0600), fs::perms(0600)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.before));
+    ScratchDrives::Write(drives.C() / "ZQREV", "x");
+    fs::permissions(drives.C() / "ZQREV", c.before);
+    int mask = dos_attribute::kReadOnly;
+    EXPECT_EQ(ClearFileAttributes("ZQREV", mask), 0);
+    EXPECT_EQ(fs::status(drives.C() / "ZQREV").permissions() & fs::perms::all, c.after);
+    fs::remove(drives.C() / "ZQREV");
+  }
+}
+
 TEST(AttributeTest, DeleteClearsReadOnlyFirst) {
   ScratchDrives drives;
   ScratchDrives::Write(drives.C() / "ZQREV", "x");
