@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/files/dos_codes.hpp"
+#include "common/files/locks.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 
@@ -145,6 +146,9 @@ std::vector<std::string> MatchingFileNames(std::string_view dosPattern) {
     if (!platform::IsPlainDosName(hostName)) continue;  // DOS cannot see it
     std::error_code typeEc;
     if (!it->is_regular_file(typeEc)) continue;
+    // A search of normal files passes over the hidden and system ones.
+    const int stored = StoredAttributes(it->path());
+    if (stored >= 0 && (stored & (dos_attribute::kHidden | dos_attribute::kSystem)) != 0) continue;
     if (MatchesDosPattern(pattern, hostName)) names.push_back(Upper(hostName));
   }
   std::sort(names.begin(), names.end());

@@ -1,8 +1,10 @@
 #include "common/files/dos_services.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include "common/files/dos_codes.hpp"
+#include "common/files/locks.hpp"
 #include "common/files/test_drives.hpp"
 
 namespace zq::common {
@@ -130,6 +132,35 @@ TEST(DosServicesTest, FindFileGivesNormalFilesInNameOrder) {
   mode = 0;
   FindFile(mode, pattern, name, fresh);
   EXPECT_EQ(mode, find_status::kNoMoreFiles);
+}
+
+TEST(DosServicesTest, FindFilePassesOverHiddenAndSystemFiles) {
+  ScratchDrives drives;
+  for (const char* name : {"ZA.DAT", "ZH.DAT", "ZR.DAT", "ZS.DAT", "ZX.DAT"}) {
+    ScratchDrives::Write(drives.C() / name, "x");
+  }
+  if (::setxattr((drives.C() / "ZA.DAT").c_str(), "user.probe", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the scratch file system keeps no extended attributes";
+  }
+  ::removexattr((drives.C() / "ZA.DAT").c_str(), "user.probe");
+  ASSERT_EQ(SetFileAttributes("ZH.DAT", dos_attribute::kHidden | dos_attribute::kArchive), 0);
+  ASSERT_EQ(SetFileAttributes("ZR.DAT", dos_attribute::kReadOnly | dos_attribute::kArchive), 0);
+  ASSERT_EQ(SetFileAttributes("ZS.DAT", dos_attribute::kSystem), 0);
+  ASSERT_EQ(SetFileAttributes("ZX.DAT", 0x80), 0);  // shareable
+
+  FindBuffer buffer;
+  std::string pattern = "Z*.DAT ";
+  std::string name;
+  int mode = 1;
+  std::vector<std::string> found;
+  for (FindFile(mode, pattern, name, buffer); mode == find_status::kFound;
+       FindFile(mode, pattern, name, buffer)) {
+    found.push_back(name);
+    mode = 0;
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"ZA.DAT", "ZR.DAT", "ZX.DAT"}));
+  // The lock routines' search of normal files is the same search.
+  EXPECT_EQ(MatchingFileNames("Z?.DAT"), found);
 }
 
 TEST(DosServicesTest, RenameFollowsDosRules) {

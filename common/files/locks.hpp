@@ -16,6 +16,7 @@
 // succeeds.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -77,6 +78,8 @@ int IsRemoteDrive(std::string_view drive);
 
 // The attribute word, or -1 when the file cannot be found.
 int GetFileAttributes(std::string_view name);
+// The attribute byte stored with a host file, or -1 when it has none.
+int StoredAttributes(const std::filesystem::path& hostPath);
 // Sets the attribute byte (DOS function 4301h): 0 or the DOS error code.
 int SetFileAttributes(std::string_view name, int attributes);
 // attributes := attributes OR the file's own; never read-only for names
