@@ -101,8 +101,8 @@ int Expand(Input& in, Output& out) {
     const int control = in.Get();
     if (control == Input::kEnd) break;
     if (control == Input::kError) return expand_status::kReadFailed;
+    // A count of 0 (00h, or 80h with its byte) is an empty packet.
     std::size_t count = static_cast<std::size_t>(control & 0x7F);
-    if (count == 0) return expand_status::kDamaged;
     if (control & 0x80) {
       const int byte = in.Get();
       if (byte < 0)

@@ -23,10 +23,12 @@ inline constexpr int kTargetNotCreated = 2;
 inline constexpr int kReadFailed = 3;
 inline constexpr int kWriteFailed = 4;
 inline constexpr int kCloseFailed = 5;
-// A packet cut short by the end of the file, or a control byte with a
-// count of 0 (00h or 80h), which no compressor writes.
+// A packet cut short by the end of the file.
 inline constexpr int kDamaged = 6;
 }  // namespace expand_status
+
+// A control byte with a count of 0 (00h, or 80h and its byte) is an empty
+// packet: it writes nothing and the next byte is the next control byte.
 
 // The names are DOS paths of at most 63 characters (up to a zero byte when
 // they hold one, without trailing blanks).

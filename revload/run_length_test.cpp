@@ -53,6 +53,12 @@ TEST_F(RunLengthTest, EachRunKindExpands) {
       {{0x01, 'x'}, Text("x")},
       {{0x81, 'y'}, Text("y")},
       {{0xFF, 0}, Bytes(127, 0)},
+      // A count of 0 is an empty packet; a repeat packet's byte is still
+      // its own.
+      {{0x00}, {}},
+      {{0x00, 0x81, 'x'}, Text("x")},
+      {{0x80, 0x02, 0x02, 'a', 'b'}, Text("ab")},
+      {{0x83, 'A', 0x80, 'B'}, Text("AAA")},
       {[] {
          Bytes literal{0x7F};
          for (int i = 0; i < 127; ++i) literal.push_back(static_cast<std::uint8_t>(i + 100));
@@ -122,7 +128,8 @@ TEST_F(RunLengthTest, AStreamCutAtEveryLengthFailsUnlessAtAPacketEnd) {
 }
 
 TEST_F(RunLengthTest, FailuresLeaveNoPartialTarget) {
-  for (const Bytes& damaged : {Bytes{0x00, 'A'}, Bytes{0x02, 'A', 'B', 0x80, 'C'}, Bytes{0x85}}) {
+  for (const Bytes& damaged :
+       {Bytes{0x05, 'A'}, Bytes{0x02, 'A', 'B', 0x83}, Bytes{0x85}, Bytes{0x00, 0x80}}) {
     Write("BAD", damaged);
     EXPECT_EQ(ExpandRunLengthFile("BAD", "NEW"), expand_status::kDamaged);
     EXPECT_FALSE(fs::exists(dir_.path() / "NEW"));
