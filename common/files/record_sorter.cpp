@@ -117,7 +117,7 @@ struct RecordSorter::Input {
 RecordSorter::RecordSorter(std::size_t workAreaBytes) : workAreaBytes_(workAreaBytes) {}
 
 RecordSorter::~RecordSorter() {
-  if (named_) RemoveRuns(firstUnmerged_, runs_);
+  if (named_) RemovePendingRuns();
 }
 
 int RecordSorter::Compare(const std::uint8_t* a, const std::uint8_t* b) const {
@@ -135,11 +135,14 @@ std::string RecordSorter::FinalName() const {
   return base_.substr(0, base_.size() - 1);  // "NAME." is the file NAME
 }
 
-void RecordSorter::RemoveRuns(int from, int to) {
-  for (int run = from; run < to; ++run) {
-    std::filesystem::path host;
-    if (Resolve(RunName(run), host) == 0) ::unlink(host.c_str());
-  }
+void RecordSorter::RemoveRun(int number) {
+  std::filesystem::path host;
+  if (Resolve(RunName(number), host) == 0) ::unlink(host.c_str());
+}
+
+void RecordSorter::RemovePendingRuns() {
+  for (const int run : pending_) RemoveRun(run);
+  pending_.clear();
 }
 
 void RecordSorter::Reset() {
@@ -154,7 +157,7 @@ void RecordSorter::Reset() {
   base_.clear();
   extension_.clear();
   runs_ = 0;
-  firstUnmerged_ = 0;
+  pending_.clear();
 }
 
 int RecordSorter::SetUp(const SortControl& control) {
@@ -268,18 +271,20 @@ int RecordSorter::Add(const SortControl& control, std::string_view record) {
   std::filesystem::path run;
   if (const int bad = Resolve(RunName(runs_), run); bad != 0) return bad;
   if (status = WriteTable(run, false); status != 0) return status;
-  ++runs_;
+  pending_.push_back(runs_++);
   ++runFilesWritten_;
   return Insert(control, record);
 }
 
-int RecordSorter::MergeGroup(int first, int last, bool& final, int& merged) {
+int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
+                             std::size_t& merged) {
   std::vector<Input> inputs;
   auto closeInputs = [&] {
     for (Input& in : inputs)
       if (in.fd >= 0) ::close(in.fd);
   };
-  for (int run = first; run <= last; ++run) {
+  for (std::size_t place = first; place < first + count; ++place) {
+    const int run = pending_[place];
     std::filesystem::path host;
     if (const int bad = Resolve(RunName(run), host); bad != 0) {
       closeInputs();
@@ -299,15 +304,15 @@ int RecordSorter::MergeGroup(int first, int last, bool& final, int& merged) {
     }
     inputs.push_back(Input{fd, run, {}, 0, 0, false});
   }
-  // The output: the final file (written beside it) or a new run behind the
-  // last. Out of handles, the last run opened goes back to the unmerged
-  // runs, as when opening them, and the output becomes a run.
+  // The output: the final file (written beside it) or a new run. Out of
+  // handles, the last run opened goes back to the unmerged runs, as when
+  // opening them, and the output becomes a run.
   std::filesystem::path outPath;
   std::filesystem::path finalPath;
   int status = 0;
   int out = -1;
   for (;;) {
-    final = first + static_cast<int>(inputs.size()) == runs_;
+    final = first == 0 && inputs.size() == pending_.size();
     if (final) {
       status = Resolve(FinalName(), finalPath);
       outPath = TempBeside(finalPath);
@@ -329,7 +334,7 @@ int RecordSorter::MergeGroup(int first, int last, bool& final, int& merged) {
     inputs.pop_back();
     status = 0;
   }
-  merged = static_cast<int>(inputs.size());
+  merged = inputs.size();
   if (status != 0) {
     closeInputs();
     return status;
@@ -386,23 +391,34 @@ int RecordSorter::MergeGroup(int first, int last, bool& final, int& merged) {
     ::unlink(outPath.c_str());
     return status;
   }
+  for (std::size_t place = first; place < first + merged; ++place) RemoveRun(pending_[place]);
+  const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(first);
+  pending_.erase(from, from + static_cast<std::ptrdiff_t>(merged));
   if (!final) {
-    ++runs_;
+    pending_.insert(pending_.begin() + static_cast<std::ptrdiff_t>(first), runs_++);
     ++runFilesWritten_;
   }
-  RemoveRuns(first, first + merged);
   return 0;
 }
 
 int RecordSorter::MergeAll() {
+  const auto width = static_cast<std::size_t>(kMergeWidth);
   for (;;) {
-    const int first = firstUnmerged_;
-    const int last = std::min(first + kMergeWidth, runs_) - 1;
     bool final = false;
-    int merged = 0;
-    if (const int status = MergeGroup(first, last, final, merged); status != 0) return status;
-    firstUnmerged_ = first + merged;
-    if (final) return 0;
+    std::size_t merged = 0;
+    if (pending_.size() <= width) {
+      if (const int status = MergeGroup(0, pending_.size(), final, merged); status != 0) {
+        return status;
+      }
+      if (final) return 0;
+      continue;
+    }
+    // One level: each group of seven in turn becomes one run in its place,
+    // so every record is merged about log7(runs) times.
+    for (std::size_t first = 0; first + 1 < pending_.size(); ++first) {
+      const std::size_t count = std::min(width, pending_.size() - first);
+      if (const int status = MergeGroup(first, count, final, merged); status != 0) return status;
+    }
   }
 }
 
@@ -424,7 +440,7 @@ int RecordSorter::Finish() {
       } else if (status = Resolve(RunName(runs_), run); status == 0) {
         status = WriteTable(run, false);
         if (status == 0) {
-          ++runs_;
+          pending_.push_back(runs_++);
           ++runFilesWritten_;
         }
       }
@@ -432,7 +448,7 @@ int RecordSorter::Finish() {
     if (status == 0) status = MergeAll();
   }
   // Nothing can continue a failed sort: its run files go with it.
-  if (status != 0) RemoveRuns(firstUnmerged_, runs_);
+  if (status != 0) RemovePendingRuns();
   Reset();
   return status;
 }
@@ -441,7 +457,7 @@ void RecordSorter::Command(SortControl& control, std::string_view record) {
   int status = sort_status::kBadOperation;
   switch (control.sortOperation) {
     case sort_operation::kStart: {
-      if (named_) RemoveRuns(firstUnmerged_, runs_);  // an unfinished sort
+      if (named_) RemovePendingRuns();  // an unfinished sort
       Reset();
       runFilesWritten_ = 0;
       std::string name(record.substr(0, record.find('\0')));
@@ -486,7 +502,7 @@ void RecordSorter::TableCommand(SortControl& control, std::string& record) {
     return;
   }
   if (operation == sort_operation::kTableSetUp) {
-    if (named_) RemoveRuns(firstUnmerged_, runs_);
+    if (named_) RemovePendingRuns();
     Reset();
     status = SetUp(control);
   } else if (started_) {

@@ -119,12 +119,15 @@ class RecordSorter {
   int Finish();
   int WriteTable(const std::filesystem::path& path, bool replace);
   int MergeAll();
-  int MergeGroup(int first, int last, bool& final, int& merged);
+  // Merges up to `count` runs of pending_ from place `first`; the merged
+  // run takes their place there (or the final file is written).
+  int MergeGroup(std::size_t first, std::size_t count, bool& final, std::size_t& merged);
   void SortTable();
   int Compare(const std::uint8_t* a, const std::uint8_t* b) const;
   std::string RunName(int number) const;
   std::string FinalName() const;
-  void RemoveRuns(int from, int to);
+  void RemoveRun(int number);
+  void RemovePendingRuns();
   void Reset();
 
   std::size_t workAreaBytes_;
@@ -143,8 +146,11 @@ class RecordSorter {
   KeySet keys_;             // every key added, when duplicates are refused
   std::string base_;        // output name up to and including its period
   std::string extension_;   // the final extension
-  int runs_ = 0;            // run files on disk: numbers firstUnmerged_ .. runs_ - 1
-  int firstUnmerged_ = 0;
+  int runs_ = 0;            // run numbers used so far: the next run is number runs_
+  // The run files on disk, in the order of their records: equal keys keep
+  // their order of arrival because a merged run stands where its inputs
+  // stood.
+  std::vector<int> pending_;
   int runFilesWritten_ = 0;
 };
 

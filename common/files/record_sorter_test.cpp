@@ -119,6 +119,23 @@ TEST(RecordSorterTest, TwentyOneRunsMergeInGroupsOfSeven) {
   EXPECT_EQ(sorter.RunFilesWritten(), 24);
 }
 
+TEST(RecordSorterTest, EqualKeysKeepTheirOrderAtAnyNumberOfRuns) {
+  // Runs of 2,000 records with 50 keys: each key has records in every run.
+  // Past seven runs the runs merged first must still come first.
+  struct Case {
+    int runs;
+    int runFiles;  // the runs and the merged runs, each standing where its inputs stood
+  };
+  for (const Case c : {Case{8, 9}, Case{23, 27}}) {
+    SCOPED_TRACE(c.runs);
+    ScratchDrives drives;
+    RecordSorter sorter(2000 * 32);
+    SortAndCheck(sorter, drives.C(),
+                 RandomRecords(static_cast<std::size_t>(c.runs) * 2000, 32, 50, 11), 6);
+    EXPECT_EQ(sorter.RunFilesWritten(), c.runFiles);
+  }
+}
+
 TEST(RecordSorterTest, DescendingKeysComeOutAscending) {
   ScratchDrives drives;
   RecordSorter sorter(RecordSorter::kDosWorkAreaBytes);
