@@ -63,10 +63,15 @@ void ReadClassGroupFile(std::string_view classGroupFileName, std::string_view pr
           k, lineOfBusiness, columnCount, lineCount, classGroupByteOffset));
       kept = kept && values[static_cast<std::size_t>(k)] > 0.0f;
     }
-    // A dropped group is never written into the list: the next kept one
-    // takes the entry, and an entry no group fills keeps what it held.
-    if (!kept) continue;
+    // Every active group is written into the next entry; a dropped one
+    // gives the entry back, so the next kept group takes it and, when none
+    // follows, the entry holds the dropped group. Past the last entry there
+    // is nothing to write a dropped group into, and it is no error.
     ++count;
+    if (!kept && count > ClassGroupList::kMaxEntries) {
+      --count;
+      continue;
+    }
     CheckSubscript(count, 1, ClassGroupList::kMaxEntries, "class groups");
     const auto e = static_cast<std::size_t>(count);
     list.names[e] = record.Name();
@@ -80,6 +85,7 @@ void ReadClassGroupFile(std::string_view classGroupFileName, std::string_view pr
     for (int k = 1; k <= columnCount; ++k) {
       list.value[static_cast<std::size_t>(k)][e] = values[static_cast<std::size_t>(k)];
     }
+    if (!kept) --count;
   }
   file.Close();
   list.value[0][0] = static_cast<float>(count);

@@ -46,7 +46,7 @@ TEST_F(ClassGroupFileTest, ValueOfEachColumnForTheLineOfBusiness) {
   EXPECT_EQ(list_.codeTexts[1], "(12)");  // sign dropped with a selector above 1
 }
 
-TEST_F(ClassGroupFileTest, InactiveAndDroppedRecordsLeaveNoEntry) {
+TEST_F(ClassGroupFileTest, InactiveAndDroppedRecordsCountNoEntry) {
   Write(2, 1, 32,
         {{0, "Inactive", 1, 1, {3.0f, 3.0f}},
          {1, "First  Second", 2, 2, {1.5f, 1.75f}},
@@ -59,20 +59,48 @@ TEST_F(ClassGroupFileTest, InactiveAndDroppedRecordsLeaveNoEntry) {
   EXPECT_EQ(list_.codeTexts[2], "(10)");  // selector 1: whatever the group code
   EXPECT_FLOAT_EQ(list_.value[2][2], 4.5f);
   EXPECT_FLOAT_EQ(list_.value[0][0], 2.0f);
+  EXPECT_EQ(list_.names[3], "");
+}
+
+TEST_F(ClassGroupFileTest, ADroppedGroupThatNoKeptOneFollowsStaysInTheNextEntry) {
+  list_.names[2] = "earlier";
+  list_.codeBytes[2] = 9;
+  list_.value[1][2] = 8.0f;
+  list_.value[2][2] = 8.0f;
+  list_.value[3][2] = 8.0f;
+  Write(2, 1, 32,
+        {{1, "Kept", 2, 2, {1.5f, 1.75f}},
+         {1, "Dropped", 3, 3, {2.0f, 0.0f}},
+         {0, "Inactive", 4, 4, {3.0f, 3.0f}}});
+  Read(2, 1, 32);
+  EXPECT_EQ(list_.Count(), 1);
+  EXPECT_EQ(list_.names[2], "Dropped");
+  EXPECT_EQ(list_.codeTexts[2], "(3)");
+  EXPECT_EQ(list_.codeBytes[2], 3);
+  EXPECT_FLOAT_EQ(list_.value[1][2], 2.0f);
+  EXPECT_FLOAT_EQ(list_.value[2][2], 0.0f);
+  EXPECT_FLOAT_EQ(list_.value[3][2], 8.0f);  // past the file's columns
 }
 
 TEST_F(ClassGroupFileTest, EntryOneKeepsItsPresetWhenNoGroupIsKept) {
-  for (const auto& groups : {std::vector<ClassGroupSpec>{},
-                             std::vector<ClassGroupSpec>{{1, "Negative", 5, 5, {2.0f, -1.0f}},
-                                                         {0, "Off", 6, 6, {7.0f, 7.0f}}}}) {
-    list_ = {};
-    list_.names[1] = "earlier";
-    Write(2, 1, 32, groups);
-    Read(2, 1, 32);
-    EXPECT_EQ(list_.Count(), 0);
-    for (int k = 0; k <= 9; ++k) EXPECT_FLOAT_EQ(list_.value[static_cast<std::size_t>(k)][1], 1.0f);
-    EXPECT_EQ(list_.names[1], "earlier");
-  }
+  list_.names[1] = "earlier";
+  list_.value[3][1] = 5.0f;
+  Write(2, 1, 32, {});
+  Read(2, 1, 32);
+  EXPECT_EQ(list_.Count(), 0);
+  for (int k = 0; k <= 9; ++k) EXPECT_FLOAT_EQ(list_.value[static_cast<std::size_t>(k)][1], 1.0f);
+  EXPECT_EQ(list_.names[1], "earlier");
+
+  // A dropped group fills entry 1 all the same; the columns it lacks keep
+  // the preset.
+  list_ = {};
+  Write(2, 1, 32, {{1, "Negative", 5, 5, {2.0f, -1.0f}}, {0, "Off", 6, 6, {7.0f, 7.0f}}});
+  Read(2, 1, 32);
+  EXPECT_EQ(list_.Count(), 0);
+  EXPECT_EQ(list_.names[1], "Negative");
+  EXPECT_FLOAT_EQ(list_.value[1][1], 2.0f);
+  EXPECT_FLOAT_EQ(list_.value[2][1], -1.0f);
+  EXPECT_FLOAT_EQ(list_.value[3][1], 1.0f);
 }
 
 TEST_F(ClassGroupFileTest, LimitsAndErrors) {
