@@ -1,6 +1,7 @@
 #include "glrate/classification_lookup.hpp"
 
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::glrate {
@@ -65,6 +66,7 @@ ClassSearchResult TakeClass(const ClassificationFile& file, std::int64_t hit,
 }  // namespace
 
 ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey) {
+  const StepScope numbered(19100);
   // The bounds never take in record 1: the header is not a class, however
   // the search narrows (a key below every code once reached record 1).
   std::int64_t lo = ClassificationFile::kFirstClassRecord;
@@ -102,10 +104,12 @@ std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt1
 
 void LookUpClassification(const ClassificationFile& file, formats::CoverageLineRecord& line,
                           ClassLookupValues& values) {
+  const StepScope numbered(19000);
   values.classLastRecord = file.LastRecord();
   // The three steps of the walk: the key, the search, the check.
   values.classKey = line.lineFactors[0];
   const ClassSearchResult found = FindClassRecord(file, values.classKey);
+  const StepScope check(19150);
   values.classFound = found.classFound;
   if (found.classFound == 1) {
     values.classRecordText = found.classRecordText;

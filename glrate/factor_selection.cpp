@@ -4,12 +4,14 @@
 
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 
 namespace zq::glrate {
 
 void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
                             const formats::ClassGroupList& classGroups,
                             std::int16_t overrideSwitch) {
+  const StepScope numbered(18600);
   const int column = header.headerInts[kClassGroupColumnElement];
   const int entry = header.headerInts[kClassGroupEntryElement];
   formats::CheckSubscript(column, 0, static_cast<long long>(classGroups.value.size()) - 1,
@@ -25,6 +27,7 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
                              const std::array<std::int16_t, 45>& rateTableInts,
                              bool unroundedFlagged) {
+  const StepScope numbered(18650);
   FactorList modifiers;
   std::copy_n(header.furtherReals.begin(), modifiers.size(), modifiers.begin());
   float& product = header.furtherReals[kModifierProductReal];

@@ -5,6 +5,7 @@
 
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::glrate {
@@ -50,8 +51,16 @@ std::int16_t RoundedChoice(std::int16_t entered, float table, std::int16_t overr
   return RoundToInt16(ChooseFactor(static_cast<float>(entered), table, overrideSwitch));
 }
 
+// True when row 4 of the matrix carries the table code, so that it has a
+// column of its own.
+bool CarriesTable(const RatingMatrixTables& tables, int code) {
+  return code >= 0 && code < static_cast<int>(tables.keys.size()) &&
+         tables.keys[static_cast<std::size_t>(code)] > 0;
+}
+
 // FindOrAppendCodeSlot over state.limitList.
 void FindOrAppendCodeSlot(LimitFactorState& state) {
+  const StepScope numbered(21000);
   const int n = state.limitList[0];
   state.search.position = static_cast<std::int16_t>(n + 1);
   state.search.foundFlag = kNotFound;
@@ -71,6 +80,7 @@ class LimitPass {
       : tables_(tables), header_(header), memo_(memo), state_(state), switch_(overrideSwitch) {}
 
   void Run() {
+    const StepScope numbered(21300);
     for (int s = 0; s < kSublines; ++s) {
       for (int t = 0; t < kLimitSets; ++t) {
         for (int k = 1; k <= 6; ++k) state_.limitWork[s][t][k] = 0;
@@ -93,6 +103,7 @@ class LimitPass {
   std::int16_t LimitSets() const { return header_.headerInts[kLimitSetsElement]; }
 
   void LimitFactorPasses(int s) {
+    const StepScope numbered(21500);
     for (int t = 0; t < kLimitSets; ++t) {
       if (t == 1 && LimitSets() != 2) break;
       for (int u = 0; u < 2; ++u) ComputeLimitFactorEntry(s, t, u);
@@ -101,26 +112,38 @@ class LimitPass {
   }
 
   void ComputeLimitFactorEntry(int s, int t, int u) {
-    // SelectLimitCode: subline 1 has limit codes of its own.
-    state_.search.code = header_.headerInts[kFirstLimitCodeElement + 2 * t + u + (s == 1 ? 4 : 0)];
-    state_.search.constant = kSearchConstant;
-    // LoadLimitList: limit code 1's list stands in column 1, limit code 2's
-    // in column 0.
-    const int column = u == 0 ? 1 : 0;
-    const int table = LimitTable(s, t);
-    const std::int16_t n = Cell(table, column, 0);
-    state_.limitList[0] = n;
-    for (int i = 1; i <= n; ++i)
-      CheckedAt(state_.limitList, i, "limitList") = Cell(table, column, i);
+    const StepScope numbered(21700);
+    {
+      // SelectLimitCode: subline 1 has limit codes of its own.
+      const StepScope select(21750);
+      state_.search.code =
+          header_.headerInts[kFirstLimitCodeElement + 2 * t + u + (s == 1 ? 4 : 0)];
+      state_.search.constant = kSearchConstant;
+    }
+    {
+      // LoadLimitList: limit code 1's list stands in column 1, limit code
+      // 2's in column 0. A table the revision does not carry (limit table 0
+      // of a policy without one) has an empty list: nothing is found.
+      const StepScope load(21800);
+      const int column = u == 0 ? 1 : 0;
+      const int table = LimitTable(s, t);
+      const std::int16_t n = CarriesTable(tables_, table) ? Cell(table, column, 0) : 0;
+      state_.limitList[0] = n;
+      for (int i = 1; i <= n; ++i)
+        CheckedAt(state_.limitList, i, "limitList") = Cell(table, column, i);
+    }
     FindOrAppendCodeSlot(state_);
-    // StoreLimitPosition.
-    auto& work = state_.limitWork[s][t];
-    work[kConstantWork + u] = kSearchConstant;
-    work[kPositionWork + u] = state_.search.position;
-    work[kFoundWork + u] = state_.search.foundFlag;
+    {
+      const StepScope store(21850);
+      auto& work = state_.limitWork[s][t];
+      work[kConstantWork + u] = kSearchConstant;
+      work[kPositionWork + u] = state_.search.position;
+      work[kFoundWork + u] = state_.search.foundFlag;
+    }
   }
 
   void LookUpLimitFactors(int s, int t) {
+    const StepScope numbered(21900);
     auto& work = state_.limitWork[s][t];
     if (work[kFoundWork] != kFound || work[kFoundWork + 1] != kFound) return;
     const int p1 = work[kPositionWork];
@@ -135,6 +158,7 @@ class LimitPass {
   }
 
   void ApplyLimitFactors(int s) {
+    const StepScope numbered(22000);
     const auto& values = state_.limitFactorValues;
     if (LimitSets() == 1) {
       auto& reals = header_.groups[s].reals;
@@ -201,6 +225,7 @@ void LimitFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord&
 
 void DeductibleFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
                        LimitFactorState& state, std::int16_t overrideSwitch) {
+  const StepScope numbered(22300);
   for (int g = 0; g < 2; ++g) {
     formats::PolicyHeaderGroup& group = header.groups[g];
     auto& codes = group.codes;
@@ -215,9 +240,12 @@ void DeductibleFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRe
     state.search.constant = kSearchConstant;
     // The deductible codes stand in row 0 of the table, one a column; the
     // table's column of the matrix header row 0 holds their number less one.
-    const int n =
-        tables.matrix[0][static_cast<std::size_t>(KeyedColumn(tables.matrix, tables.keys, table))] +
-        1;
+    // A table the revision does not carry has an empty list.
+    const int n = CarriesTable(tables, table)
+                      ? tables.matrix[0][static_cast<std::size_t>(
+                            KeyedColumn(tables.matrix, tables.keys, table))] +
+                            1
+                      : 0;
     CheckSubscript(n, std::min(n, 0), static_cast<long long>(state.limitList.size()) - 1,
                    "limitList");
     state.limitList[0] = static_cast<std::int16_t>(n);

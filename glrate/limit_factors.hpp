@@ -61,7 +61,9 @@ struct RatingMatrixTables {
 // the limit codes of headerInts(13..20) are found in the lists of the
 // subline's limit tables (row 8 of the group twin integers), the factors
 // read, and ApplyLimitFactors lays them over the group reals
-// (headerInts(12) = 1) or the yearly memo reals (headerInts(12) = 2). The
+// (headerInts(12) = 1) or the yearly memo reals (headerInts(12) = 2). A
+// limit table that row 4 of the matrix does not carry (limit table 0 of a
+// policy without one) gives an empty list: nothing found, factors kept. The
 // table factors are cleared for each subline before its lookup, so a
 // subline whose codes are not found never takes an earlier subline's.
 void LimitFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
@@ -70,7 +72,8 @@ void LimitFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord&
 // DeductibleFactors: for groups 0 and 1, the deductible code (group code
 // 5) is found in row 0 of the deductible table that the group word selects
 // (tables 7-9 and 10-12) and the three deductible factors and the
-// deductible class code (group code 6) are taken from its column.
+// deductible class code (group code 6) are taken from its column. A table
+// the matrix does not carry gives an empty list, as for the limits.
 void DeductibleFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
                        LimitFactorState& state, std::int16_t overrideSwitch);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixtures/rating_tables_fixture.hpp"
+#include "glrate/pass_step.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_error_testing.hpp"
 #include "platform/dos_path.hpp"
@@ -216,25 +217,32 @@ TEST(LimitFactorsTest, TwoLimitSetsGiveTheYearlyFactorsInSinglePrecision) {
   EXPECT_EQ(header.groups[0].reals[0], 1.0f);
 }
 
-TEST(LimitFactorsTest, UnknownTablesAndCellsOutsideTheMatrixAreErrors) {
+TEST(LimitFactorsTest, ALimitTableTheRevisionDoesNotCarryFindsNothing) {
+  // Limit table 0 (a policy without one), a code missing from row 4 and
+  // codes outside the keys: an empty list, nothing found, no error.
+  const SmallMatrix m = RatingMatrixOfTheTests();
+  for (std::int16_t table : {0, 9, 100, -1}) {
+    formats::PolicyHeaderRecord header = PolicyHeader(1);
+    header.headerInts[1] = 0;  // subline 0 only
+    header.groups[0].twinInts[8][0] = table;
+    formats::MemoRecord memo;
+    LimitFactorState state;
+    state.limitList = {3, 300, 300, 300};  // a list of an earlier search
+    LimitFactors(m.Tables(), header, memo, state, 0);
+    EXPECT_EQ(header.groups[0].reals, (std::array<float, 3>{1.0f, -1.5f, 1.0f})) << table;
+    EXPECT_EQ(state.limitList[0], 0) << table;
+    const auto& work = state.limitWork[0][0];
+    EXPECT_EQ(work[3], 1) << table;  // n + 1 of the empty list
+    EXPECT_EQ(work[5], 2) << table;
+    EXPECT_EQ(work[6], 2) << table;
+    EXPECT_EQ(work[8], 0) << table;
+    EXPECT_EQ(state.limitFactorValues, (std::array<float, 6>{})) << table;
+  }
+}
+
+TEST(LimitFactorsTest, CellsOutsideTheMatrixAreErrors) {
   using platform::dos_error::kSubscriptOutOfRange;
   const SmallMatrix m = RatingMatrixOfTheTests();
-  formats::MemoRecord memo;
-  LimitFactorState state;
-  {
-    // A limit table that is not in row 4 of the matrix is never read
-    // through the header column.
-    formats::PolicyHeaderRecord header = PolicyHeader(1);
-    header.groups[0].twinInts[8][0] = 9;
-    EXPECT_EQ(CodeOf([&] { LimitFactors(m.Tables(), header, memo, state, 0); }),
-              kSubscriptOutOfRange);
-  }
-  {
-    formats::PolicyHeaderRecord header = PolicyHeader(1);
-    header.groups[0].twinInts[8][0] = 100;
-    EXPECT_EQ(CodeOf([&] { LimitFactors(m.Tables(), header, memo, state, 0); }),
-              kSubscriptOutOfRange);
-  }
   EXPECT_EQ(CodeOf([&] { FnRateMatrixCell(m.Tables().matrix, m.Tables().keys, 1, 0, 30); }),
             kSubscriptOutOfRange);
   EXPECT_EQ(CodeOf([&] { FnRateMatrixCell(m.Tables().matrix, m.Tables().keys, 1, 81, 0); }),
@@ -304,16 +312,50 @@ TEST(DeductibleFactorsTest, CodesAreSearchedInColumnsZeroToTheTablesCount) {
   }
 }
 
-TEST(DeductibleFactorsTest, ADeductibleTableMissingFromTheMatrixIsAnError) {
+TEST(DeductibleFactorsTest, ADeductibleTableMissingFromTheMatrixFindsNothing) {
   const SmallMatrix m = RatingMatrixOfTheTests();
   for (std::int16_t word : {5, 100}) {  // tables 10 and 105
     formats::PolicyHeaderRecord header = DeductibleHeader(500);
     header.groups[0].word = word;
     LimitFactorState state;
-    EXPECT_EQ(CodeOf([&] { DeductibleFactors(m.Tables(), header, state, 0); }),
-              platform::dos_error::kSubscriptOutOfRange)
-        << word;
+    state.limitList = {3, 500, 500, 500};
+    DeductibleFactors(m.Tables(), header, state, 0);
+    const auto& g0 = header.groups[0];
+    EXPECT_EQ(state.limitList[0], 0) << word;
+    EXPECT_EQ(g0.codes[0], word + 5) << word;
+    EXPECT_EQ(g0.codes[2], 1) << word;
+    EXPECT_EQ(g0.codes[3], 2) << word;
+    EXPECT_EQ(g0.codes[6], 1) << word;
+    EXPECT_EQ(g0.factors, (std::array<float, 3>{1.0f, -0.9f, 1.0f})) << word;
   }
+}
+
+TEST(LimitFactorsTest, AnErrorShowsTheStepItAroseIn) {
+  // Tables 5 and 8 lie at the right edge of the matrix: their second
+  // column is outside it.
+  SmallMatrix m = RatingMatrixOfTheTests();
+  m.AddTable(5, 100, 0);
+  m.AddTable(8, 100, 0, 2);
+  formats::MemoRecord memo;
+  LimitFactorState state;
+  formats::PolicyHeaderRecord limits = PolicyHeader(1);
+  limits.groups[0].twinInts[8][0] = 5;
+  MarkStep(22650);
+  EXPECT_EQ(CodeOf([&] { LimitFactors(m.Tables(), limits, memo, state, 0); }),
+            platform::dos_error::kSubscriptOutOfRange);
+  EXPECT_EQ(CurrentStep(), 21800);  // LoadLimitList
+  formats::PolicyHeaderRecord deductibles = DeductibleHeader(500);
+  deductibles.groups[0].word = 3;  // table 8
+  MarkStep(22650);
+  EXPECT_EQ(CodeOf([&] { DeductibleFactors(m.Tables(), deductibles, state, 0); }),
+            platform::dos_error::kSubscriptOutOfRange);
+  EXPECT_EQ(CurrentStep(), 22300);
+  // Steps that end normally give the caller's number back.
+  MarkStep(22650);
+  formats::PolicyHeaderRecord found = PolicyHeader(1);
+  LimitFactors(m.Tables(), found, memo, state, 0);
+  EXPECT_EQ(found.groups[0].reals[0], 1.37f);
+  EXPECT_EQ(CurrentStep(), 22650);
 }
 
 TEST(DeductibleFactorsTest, TheMatrixAsTheIndexTableFileGivesIt) {

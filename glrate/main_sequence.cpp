@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "glrate/error_handler.hpp"
+#include "glrate/pass_step.hpp"
 #include "glrate/policy_level_steps.hpp"
 #include "glrate/policy_pass.hpp"
 #include "glrate/prompt_field_table.hpp"
@@ -115,8 +116,8 @@ void RaterPass::Guarded(const std::function<void()>& step) {
     step();
   } catch (const DosError& e) {
     errorDetail_ = std::string(e.what()) + " (error " + std::to_string(e.code()) + " in step " +
-                   std::to_string(step_) + ")";
-    const HandlerOutcome outcome = RaterErrorHandler(console_, block_, e.code(), step_);
+                   std::to_string(CurrentStep()) + ")";
+    const HandlerOutcome outcome = RaterErrorHandler(console_, block_, e.code(), CurrentStep());
     if (outcome == HandlerOutcome::kResume) return;
     throw PassEnded{platform::kExitErrorHandler};
   }
@@ -153,10 +154,12 @@ int RaterPass::Run(bool receiveHandOver) {
     } catch (const platform::UserBreak&) {
       // Ctrl-C at a prompt: the line below the screen says why the pass
       // ended (after an error, the error is what it names).
-      if (errorDetail_.empty()) errorDetail_ = "ended by Ctrl-C in step " + std::to_string(step_);
+      if (errorDetail_.empty())
+        errorDetail_ = "ended by Ctrl-C in step " + std::to_string(CurrentStep());
       return platform::kExitErrorHandler;
     } catch (const platform::ScriptExhausted&) {
-      if (errorDetail_.empty()) errorDetail_ = "the keys ran out in step " + std::to_string(step_);
+      if (errorDetail_.empty())
+        errorDetail_ = "the keys ran out in step " + std::to_string(CurrentStep());
       return platform::kExitScriptRanOut;
     }
   } catch (const PassEnded& ended) {

@@ -7,6 +7,7 @@
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 #include "glrate/policy_pass.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
@@ -51,6 +52,7 @@ std::int16_t PolicyPass::WriteOrFree(bool wanted, std::int16_t recordNumber,
 }
 
 void PolicyPass::FinishPolicyPass() {
+  const StepScope numbered(10000);
   const std::uint8_t marker = CheckedMarker(block_.passRegisters[kRegisterRecordMarker]);
   std::int16_t* registers = block_.passRegisters.data();
 
@@ -123,6 +125,8 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
   RaterSharedBlock working = block;
   PolicyPass pass(working, tables, handOverMode, screen, steps);
   const PolicyFileImage refreshed = pass.Refresh(stored);
+  // Writing the files is the finish's work.
+  const StepScope finish(10000);
   // The region file must be there before the policy is replaced, so that
   // the two are written together or not at all.
   const std::string regionName =

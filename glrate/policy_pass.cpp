@@ -7,6 +7,7 @@
 
 #include "glrate/classification_lookup.hpp"
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 #include "glrate/progress_line.hpp"
 #include "glrate/state_steps.hpp"
 #include "platform/dos_error.hpp"
@@ -198,6 +199,7 @@ void PolicyPass::StorePolicyValues() {
 }
 
 void PolicyPass::ReadPolicyHeader() {
+  const StepScope numbered(25200);
   formats::PolicyHeaderRecord& header = values_.header;
   const PolicyRecordBuffer buffer = image_.Get(1);
   const std::int16_t type = formats::RecordTypeWord(buffer.data());
@@ -245,6 +247,7 @@ void PolicyPass::ReadPolicyHeader() {
 }
 
 void PolicyPass::CountPolicyRecords() {
+  const StepScope numbered(25300);
   const std::int64_t count = image_.RecordCount();
   if (count > 32767) {
     throw DosError(dos_error::kOverflow,
@@ -269,6 +272,7 @@ void PolicyPass::CountPolicyRecords() {
 }
 
 void PolicyPass::RefreshPolicyRecords() {
+  const StepScope numbered(25350);
   // The bound is read again before each record.
   for (std::int64_t number = 2; number <= Header(kRecordCount); ++number) {
     const PolicyRecordBuffer buffer = image_.Get(number);
@@ -328,6 +332,7 @@ void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
     if (Status(n) != kStatusDoesNotExist) {
       buffer = PackCurrentLine(line);
     } else {
+      const StepScope clear(9100);
       buffer = formats::ClearWorkRecord();
     }
     ShowProgress(line);
@@ -350,6 +355,7 @@ void PolicyPass::RefreshStatusRecord(std::int64_t recordNumber) {
 }
 
 void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
+  const StepScope numbered(25800);
   block_.passRegisters[kRegisterManualRecord] = static_cast<std::int16_t>(recordNumber);
   const BuildSettings& build = *tables_.build;
   formats::ManualLinesRecord& manual = values_.manual;
@@ -408,6 +414,7 @@ void PolicyPass::SetManualAmounts() {
 }
 
 void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLineRecord& line) {
+  const StepScope numbered(7300);
   block_.passRegisters[kRegisterProgressWord] = kWordReading;
   formats::UnpackCoverageLine(buffer, block_.thirdWorksheetRow != 0, line);
   // Values A and B are not per slot: reading a line sets them, so a line
@@ -417,6 +424,7 @@ void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLin
 }
 
 PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
+  const StepScope numbered(8300);
   block_.passRegisters[kRegisterProgressWord] = kWordSaving;
   line.lineInts[formats::kLineStatus] = Status(line.lineInts[formats::kLineIndex]);
   // The line is built in a blank buffer: nothing of the stored record
@@ -445,6 +453,7 @@ void PolicyPass::ShowProgress(const CoverageLineRecord& line) {
 }
 
 void PolicyPass::LookUpClassification(CoverageLineRecord& line) {
+  const StepScope numbered(19000);
   // The file is opened once for the pass rather than once per line: the
   // search reads the same records either way.
   if (!classFile_) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "glrate/build_settings.hpp"
+#include "glrate/pass_step.hpp"
 #include "glrate/policy_pass_inputs.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
@@ -75,7 +76,7 @@ class RaterPass {
   const BuildSettings& settings() const { return settings_; }
   RaterSharedBlock& block() { return block_; }
   const RaterSharedBlock& block() const { return block_; }
-  int step() const { return step_; }
+  int step() const { return CurrentStep(); }
   const platform::RecordFile& policyFile() const { return policyFile_; }
   const platform::RecordFile& multiplierFile() const { return multiplierFile_; }
   int handOverMode() const { return handOverMode_; }
@@ -95,7 +96,7 @@ class RaterPass {
   void HandOverAndChain();
 
  private:
-  void Step(int number) { step_ = number; }
+  void Step(int number) { MarkStep(number); }
   // Runs one step under the error handler: a printer error lets the pass
   // go on after it, every other error ends the pass.
   void Guarded(const std::function<void()>& step);
@@ -118,7 +119,6 @@ class RaterPass {
   std::shared_ptr<LimitFactorState> limitState_;
   // The program data, read on from item 1 by the start-up table steps.
   ProgramDataReader programData_{kProgramData};
-  int step_ = 0;
   std::string errorDetail_;
 };
 

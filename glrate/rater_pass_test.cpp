@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fixtures/sample_installation.hpp"
+#include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -168,6 +169,13 @@ TEST_F(RaterPassTest, NoStoredPolicyEmptiesThePolicyFileAndChainsToName2) {
   EXPECT_EQ(chained_.block.handOver3(), -1);
   EXPECT_EQ(chained_.block.handOver4(), 0);
   EXPECT_EQ(chained_.block.classRefreshDone(), 1);
+  // Without a stored header the limit tables are the program data's preset.
+  for (int g = 0; g < 3; ++g) {
+    const std::int16_t table = g == 1 ? 4 : 1;
+    EXPECT_EQ(chained_.block.policy.header.groups[g].twinInts[8],
+              (std::array<std::int16_t, 2>{table, table}))
+        << g;
+  }
   EXPECT_EQ(std::filesystem::file_size(Host("D:\\G01.001")), 0u);
   EXPECT_EQ(Bytes(Host("D:\\RGN.001")), regionBefore);
   ASSERT_FALSE(chained_.files.empty());
@@ -398,6 +406,56 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   std::filesystem::remove(Host("C:\\ZQ\\QUOTE.EXE"));
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kFileNotFound, 0);
+}
+
+TEST_F(RaterPassTest, AnErrorInTheRefreshShowsTheNumberOfItsStep) {
+  const std::filesystem::path policyPath = Host("D:\\G01.001");
+  const std::filesystem::path regionPath = Host("D:\\RGN.001");
+  const auto damageRecord = [&](std::size_t record, std::size_t offset, std::int16_t value) {
+    std::vector<std::uint8_t> bytes = fixtures::SamplePolicyBytes();
+    formats::EncodeInt16(bytes.data() + (record - 1) * 640 + offset, value);
+    platform::ReplaceFile(policyPath, bytes);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    int code;
+    int step;
+  };
+  const Case cases[] = {
+      {"record 1 is no header", [&] { damageRecord(1, 0, 7101); }, dos_error::kIllegalFunctionCall,
+       25200},
+      {"a line number past the line table", [&] { damageRecord(8, 2, 255); },
+       dos_error::kSubscriptOutOfRange, 25350},
+      {"no classification file",
+       [&] {
+         std::filesystem::remove(
+             Host("C:\\ZQ\\" + std::string(fixtures::kSampleClassificationFileName)));
+       },
+       dos_error::kFileNotFound, 19000},
+      // The region file is written in the finish.
+      {"a read-only region file",
+       [&] {
+         std::filesystem::permissions(regionPath,
+                                      std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_write |
+                                          std::filesystem::perms::others_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       dos_error::kPathFileAccessError, 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::BuildSampleInstallation(dir_.path());
+    c.damage();
+    const std::vector<std::uint8_t> policy = Bytes(policyPath);
+    EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
+    ExpectError(c.code, c.step);
+    EXPECT_EQ(pass_->step(), c.step);
+    EXPECT_EQ(Bytes(policyPath), policy);
+    std::filesystem::permissions(regionPath, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
 }
 
 TEST_F(RaterPassTest, InstallationType1ReadsTheIdFileAndAlternativeNames) {

@@ -83,7 +83,6 @@ void VisitStartupTables(Io& io, Tables& t) {
   io.Ints(t.stepCodeTable);
   io.Ints(t.startupIntegers);
   for (auto& couple : t.fieldLists) io.Ints(couple);
-  for (auto& subline : t.limitTable) io.Ints(subline);
   for (auto& row : t.tableLetters) io.Texts(row, 1);
   for (auto& row : t.worksheetSteps) io.Texts(row, 10);
   for (auto& row : t.worksheetFormats) io.Ints(row);

@@ -41,7 +41,7 @@ namespace zq::glrate {
 
 struct RaterSharedBlock {
   // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 5;
+  static constexpr std::uint16_t kVersion = 6;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;

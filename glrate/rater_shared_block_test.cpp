@@ -105,12 +105,12 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {
   // A change of this size or of the preamble is a layout change: bump kVersion.
-  EXPECT_EQ(RaterSharedBlock::kVersion, 5);
-  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 133623u);
+  EXPECT_EQ(RaterSharedBlock::kVersion, 6);
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(), 133611u);
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  EXPECT_EQ(bytes[0], 5);
+  EXPECT_EQ(bytes[0], 6);
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 133623u);
+  EXPECT_EQ(formats::DecodeFixed32(&bytes[2]), 133611u);
   // settings S(0) = -10 little-endian right behind the preamble.
   EXPECT_EQ(bytes[6], 0xF6);
   EXPECT_EQ(bytes[7], 0xFF);
@@ -125,7 +125,7 @@ TEST(RaterSharedBlockTest, LayoutIsFixed) {
 TEST(RaterSharedBlockTest, RefreshedPolicyValuesFollowThePromptTable) {
   const std::vector<std::uint8_t> bytes = SampleBlock().Encode();
   // The policy values start where the layout of version 4 ended.
-  const std::size_t policy = 128889;
+  const std::size_t policy = 128877;
   EXPECT_EQ(formats::DecodeInt16(&bytes[policy + 2 * 15]), -15);  // furtherInts(15)
   // groupTwinInts: group 3, row 8, element 1.
   EXPECT_EQ(formats::DecodeInt16(&bytes[policy + 32 + 44 * 3 + 4 * 8 + 2]), 15);
@@ -213,7 +213,7 @@ TEST(RaterSharedBlockTest, TooLongTextAndBadSubscriptsAreErrors) {
 
 TEST(RaterSharedBlockTest, DamagedClassRecordTextCountIsRefused) {
   std::vector<std::uint8_t> bytes = SampleBlock().Encode();
-  const std::size_t count = 128889 + 376 + 2060 + 680 + 2 + 184 + 532 + 240 + 10;
+  const std::size_t count = 128877 + 376 + 2060 + 680 + 2 + 184 + 532 + 240 + 10;
   ASSERT_EQ(formats::DecodeFixed16(&bytes[count]), 300);
   formats::EncodeFixed16(&bytes[count], 301);
   EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes); }), dos_error::kInputPastEnd);

@@ -145,6 +145,9 @@ void ReadDataTablesStep(RaterSharedBlock& block, ProgramDataReader& data,
   }
 }
 
+// The row of the header's group twin integers that holds limitTable.
+constexpr std::size_t kLimitTableTwinRow = 8;
+
 void ReadDataTables2Step(RaterSharedBlock& block, ProgramDataReader& data) {
   const DataTableInputs inputs = DataTableInputsOf(block);
   DataTableResults results;
@@ -173,6 +176,7 @@ void ReadDataTables2Step(RaterSharedBlock& block, ProgramDataReader& data) {
   for (std::size_t g = 0; g < 3; ++g) {
     header.groups[g].ints[3] = results.groupInt3[g];
     header.groups[g].ints[0] = results.sublineCodes[g];
+    header.groups[g].twinInts[kLimitTableTwinRow] = results.limitTable[g];
   }
 }
 

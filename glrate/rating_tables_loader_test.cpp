@@ -212,8 +212,17 @@ TEST(ReadStartupTablesTest, WorkingValuesOfTheBlockStartEmpty) {
   block.policy.memo.memoText = "the memo of another quote";
   block.titleText = "Another title";
   block.tablesReadMarker = 5;
+  block.policy.header.groups[1].twinInts[8] = {9, 9};
+  block.policy.header.groups[3].twinInts[8] = {6, 6};
   ProgramDataReader data(kProgramData);
   ReadStartupTables(block, data, nullptr, kGlra1Settings);
+  // The limit tables are preset in the header's group twin integers of the
+  // three sublines; group 3 has none.
+  const auto& groups = block.policy.header.groups;
+  EXPECT_EQ(groups[0].twinInts[8], (std::array<std::int16_t, 2>{1, 1}));
+  EXPECT_EQ(groups[1].twinInts[8], (std::array<std::int16_t, 2>{4, 4}));
+  EXPECT_EQ(groups[2].twinInts[8], (std::array<std::int16_t, 2>{1, 1}));
+  EXPECT_EQ(groups[3].twinInts[8], (std::array<std::int16_t, 2>{6, 6}));
   EXPECT_EQ(block.policy.memo.memoText, "");
   EXPECT_EQ(block.titleText, " General Liability");
   EXPECT_EQ(block.tablesReadMarker, 2);

@@ -128,7 +128,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   results.groupInt3 = {0, 0, 0};
   results.sublineCodes = {334, 336, 335};
   // 13.
-  for (auto& subline : tables.limitTable) {
+  for (auto& subline : results.limitTable) {
     subline[0] = data.ReadInteger();
     subline[1] = data.ReadInteger();
   }

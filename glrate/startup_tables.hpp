@@ -51,7 +51,6 @@ struct StartupTables {
   std::array<std::int16_t, 31> stepCodeTable{};
   std::array<std::int16_t, 13> startupIntegers{};
   std::array<std::array<std::int16_t, 2>, 40> fieldLists{};  // (slot, flag)
-  std::array<std::array<std::int16_t, 2>, 3> limitTable{};   // (subline, set)
   std::array<std::array<std::string, 3>, 2> tableLetters{};
   std::array<std::array<std::string, 23>, 3> worksheetSteps{};
   std::array<std::array<std::int16_t, 23>, 3> worksheetFormats{};
@@ -99,6 +98,9 @@ struct DataTableResults {
   // Group integers 0 and 3 of groups 0-2: the subline codes and a zero.
   std::array<std::int16_t, 3> sublineCodes{};
   std::array<std::int16_t, 3> groupInt3{};
+  // limitTable (subline, set): the preset of the header's group twin
+  // integers of row 8, which a stored header replaces.
+  std::array<std::array<std::int16_t, 2>, 3> limitTable{};
 };
 
 // Items 1-51. Fills RatingTableKeys from the matrix once more, and sets the

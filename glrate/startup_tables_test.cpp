@@ -79,7 +79,9 @@ TEST_F(StartupTablesTest, IntegerTablesInTheirOrder) {
   EXPECT_EQ(tables_.fieldLists[6], (std::array<std::int16_t, 2>{-1, 0}));
   EXPECT_EQ(tables_.fieldLists[38], (std::array<std::int16_t, 2>{138, 2}));
   EXPECT_EQ(tables_.fieldLists[39], (std::array<std::int16_t, 2>{-1, 0}));
-  EXPECT_EQ(tables_.limitTable[1], (std::array<std::int16_t, 2>{4, 4}));
+  EXPECT_EQ(results_.limitTable[0], (std::array<std::int16_t, 2>{1, 1}));
+  EXPECT_EQ(results_.limitTable[1], (std::array<std::int16_t, 2>{4, 4}));
+  EXPECT_EQ(results_.limitTable[2], (std::array<std::int16_t, 2>{1, 1}));
   EXPECT_EQ(tables_.tableLetters[1][2], "C");
   EXPECT_EQ(tables_.packageRowTable[1], (std::array<std::int16_t, 4>{6, 0, 3, 0}));
   EXPECT_EQ(tables_.packageRowTable[6], (std::array<std::int16_t, 4>{1, 0, 0, 0}));

@@ -8,6 +8,7 @@
 //   6       dropped  7                3                7
 //   7-10    dropped  unchanged        unchanged        unchanged
 #include "glrate/numerics.hpp"
+#include "glrate/pass_step.hpp"
 #include "glrate/policy_pass.hpp"
 
 namespace zq::glrate {
@@ -25,6 +26,7 @@ bool IsThirdRowLine(const CoverageLineRecord& line, bool thirdWorksheetRow) {
 }  // namespace
 
 void PolicyPass::ApplyRefreshSteps(CoverageLineRecord& line) {
+  const StepScope numbered(31200);
   // The step walker runs forward in the pass: steps 1, 2, 3, each when its
   // bit is set.
   std::int16_t& counter = block_.passRegisters[kRegisterRefreshStepCounter];
@@ -39,6 +41,7 @@ void PolicyPass::ApplyRefreshSteps(CoverageLineRecord& line) {
 }
 
 void PolicyPass::ApplyRefreshStep1(CoverageLineRecord& line) {
+  const StepScope numbered(31250);
   const int n = line.lineInts[formats::kLineIndex];
   std::int16_t& status = Status(n);
   if (status == kStatusDoesNotExist) return;
@@ -51,6 +54,7 @@ void PolicyPass::ApplyRefreshStep1(CoverageLineRecord& line) {
 }
 
 void PolicyPass::ApplyRefreshStep2(CoverageLineRecord& line) {
+  const StepScope numbered(31400);
   const int n = line.lineInts[formats::kLineIndex];
   if (n == 0) return;
   std::int16_t& status = Status(n);
@@ -62,6 +66,7 @@ void PolicyPass::ApplyRefreshStep2(CoverageLineRecord& line) {
 }
 
 void PolicyPass::ReopenCodeLine(CoverageLineRecord& line) {
+  const StepScope numbered(31450);
   const int n = line.lineInts[formats::kLineIndex];
   const int s = line.lineInts[formats::kSublineKind];
   CheckSubscript(s, 0, kSublines - 1, "subline");
@@ -91,6 +96,7 @@ void PolicyPass::ReopenCodeLine(CoverageLineRecord& line) {
 }
 
 void PolicyPass::ApplyRefreshStep3(CoverageLineRecord& line) {
+  const StepScope numbered(31550);
   const int n = line.lineInts[formats::kLineIndex];
   const int s = line.lineInts[formats::kSublineKind];
   CheckSubscript(s, 0, kSublines - 1, "subline");
@@ -145,6 +151,7 @@ void ForEachPackageGroup(int firstRow0, int firstRow1, Fn fn) {
 }  // namespace
 
 void PolicyPass::PackageStep1() {
+  const StepScope numbered(30200);
   for (int j = 0; j <= PackageCount(); ++j) {
     std::int16_t& status = PackageStatus(j);
     if (status == kStatusDoesNotExist) continue;
@@ -161,6 +168,7 @@ void PolicyPass::PackageStep1() {
 }
 
 void PolicyPass::PackageStep2() {
+  const StepScope numbered(30400);
   for (int j = 0; j <= PackageCount(); ++j) {
     std::int16_t& status = PackageStatus(j);
     if (status == kStatusDoesNotExist) continue;
@@ -175,6 +183,7 @@ void PolicyPass::PackageStep2() {
 }
 
 void PolicyPass::ReopenPackageEntry(int entry) {
+  const StepScope numbered(30500);
   std::int16_t& status = PackageStatus(entry);
   status = TransactionIs(4) ? kStatusDeleted : kStatusUnchanged;
   if (status != kStatusUnchanged) return;
@@ -185,6 +194,7 @@ void PolicyPass::ReopenPackageEntry(int entry) {
 }
 
 void PolicyPass::PackageStep3() {
+  const StepScope numbered(30600);
   for (int j = 0; j <= PackageCount(); ++j) {
     const std::int16_t status = PackageStatus(j);
     ForEachPackageGroup(PackageFirstRow(j, 0), PackageFirstRow(j, 1), [&](int first) {
@@ -200,6 +210,7 @@ void PolicyPass::PackageStep3() {
 }
 
 void PolicyPass::TestPackageStatuses() {
+  const StepScope numbered(22650);
   std::int16_t flag = 0;
   for (int j = 0; j <= PackageCount(); ++j) {
     if (IsCode1To6(PackageStatus(j))) {
@@ -211,6 +222,7 @@ void PolicyPass::TestPackageStatuses() {
 }
 
 void PolicyPass::PrepareSublineStates() {
+  const StepScope numbered(25330);
   Header(27) = block_.isTransaction3 != 0 ? 0 : 1;
   if (TestBit(refreshSteps_, 1)) Header(11) = kStatusFullTerm;
   for (int s = 0; s < kSublines; ++s) {
@@ -236,6 +248,7 @@ void PolicyPass::PrepareSublineStates() {
 }
 
 void PolicyPass::SweepManualLines() {
+  const StepScope numbered(26000);
   if (!TestBit(refreshSteps_, 2)) return;
   auto& reals = values_.header.headerReals;
   for (int i : {3, 7, 11, 28, 29, 30, 31}) reals[static_cast<std::size_t>(i)] = 0.0f;
