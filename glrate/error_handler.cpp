@@ -88,7 +88,7 @@ const char* ErrorMessage(int errorCode) {
 }
 
 HandlerOutcome RaterErrorHandler(platform::Console& console, RaterSharedBlock& block, int errorCode,
-                                 int stepNumber) {
+                                 int stepNumber, const ErrorScreenForm& form) {
   platform::Screen& screen = console.screen();
   if (block.tablesReadMarker <= 0) {
     block.colourAttributes[0] = 7;
@@ -96,6 +96,11 @@ HandlerOutcome RaterErrorHandler(platform::Console& console, RaterSharedBlock& b
     block.colourAttributes[5] = 15;
     UseColour(screen, 7, 0);
     screen.Clear();
+  } else if (form.titleBoxOnceTablesRead) {
+    std::string title = std::move(block.titleText);
+    block.titleText = "Error Handler";
+    ShowTitleHeader(screen, block);
+    block.titleText = std::move(title);
   }
   UseColour(screen, Colour(block, 0));
   screen.Print("QVT Error code");
@@ -117,7 +122,8 @@ HandlerOutcome RaterErrorHandler(platform::Console& console, RaterSharedBlock& b
   UseColour(screen, Colour(block, 5));
   screen.PrintLine("Please Standby");
   console.Present();
-  return errorClass == ErrorClass::kPrinter ? HandlerOutcome::kResume : HandlerOutcome::kEnd;
+  return errorClass == ErrorClass::kPrinter && form.printerErrorsResume ? HandlerOutcome::kResume
+                                                                        : HandlerOutcome::kEnd;
 }
 
 }  // namespace zq::glrate

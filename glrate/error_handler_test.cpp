@@ -116,6 +116,32 @@ TEST(ErrorHandlerTest, OutcomeByErrorClassAndCtrlC) {
   }
 }
 
+TEST(ErrorHandlerTest, SingleModuleFormDrawsTheErrorBoxAndEndsOnAPrinterError) {
+  RaterSharedBlock block = BlockWithWorkColours();
+  block.tablesReadMarker = 2;
+  block.titleCursorRow = 6;
+  block.titleText = "(07) General Liability";
+  Console console(MakeScriptBackend(ParseKeyScript("\n"), ""));
+  console.screen().PrintLine("refreshing");
+  EXPECT_EQ(RaterErrorHandler(console, block, 25, 31000, kSingleModuleErrorScreen),
+            HandlerOutcome::kEnd);
+  const std::vector<std::string> rows = console.screen().Text();
+  // "Error Handler" is 13 long: the box from column 28, the title at 34.
+  EXPECT_EQ(console.screen().At(1, 28).ch, 0xC9);
+  EXPECT_EQ(console.screen().At(2, 34).ch, 'E');
+  EXPECT_NE(rows[1].find("Error Handler"), std::string::npos);
+  EXPECT_EQ(Trimmed(rows[5]), "QVT Error code 25 / 31000");
+  EXPECT_EQ(Trimmed(rows[7]), "Printer not ready");
+  EXPECT_EQ(Trimmed(rows[11]), "Please Standby");
+  EXPECT_EQ(block.titleText, "(07) General Liability");
+  // Before the tables are read it clears in 7/15 as the newer pass does.
+  RaterSharedBlock early = BlockWithWorkColours();
+  Console earlyConsole(MakeScriptBackend(ParseKeyScript("\n"), ""));
+  EXPECT_EQ(RaterErrorHandler(earlyConsole, early, 53, 600, kSingleModuleErrorScreen),
+            HandlerOutcome::kEnd);
+  EXPECT_EQ(Trimmed(earlyConsole.screen().Text()[0]), "QVT Error code 53 / 600");
+}
+
 TEST(ErrorHandlerTest, ScriptThatRunsOutEndsTheWait) {
   RaterSharedBlock block = BlockWithWorkColours();
   Console console(MakeScriptBackend({}, ""));
