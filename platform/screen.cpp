@@ -27,25 +27,41 @@ void Screen::NewLine() {
     ++row_;
     return;
   }
-  for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
+  // The rows are one block: scrolling moves it up a row at once.
+  std::copy(cells_.begin() + 1, cells_.end(), cells_.begin());
   cells_[kScreenRows - 1].fill(Cell{' ', attribute_});
 }
 
 void Screen::Print(std::string_view text, bool lineEnd) {
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
     if (c == '\n') {
       NewLine();
+      ++i;
       continue;
     }
     if (c == '\r') {
       column_ = 1;
+      ++i;
       continue;
     }
-    cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(c), attribute_};
-    if (column_ == kScreenColumns) {
+    // The characters up to a control character or the end of the row go
+    // into the row as one run; filling the last column moves to the next.
+    const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+    const std::size_t limit = std::min(room, text.size() - i);
+    Cell* const cell = cells_[static_cast<std::size_t>(row_ - 1)].data() + (column_ - 1);
+    std::size_t n = 0;
+    for (; n < limit; ++n) {
+      const char ch = text[i + n];
+      if (ch == '\n' || ch == '\r') break;
+      cell[n] = Cell{static_cast<std::uint8_t>(ch), attribute_};
+    }
+    i += n;
+    if (n == room) {
       NewLine();
     } else {
-      ++column_;
+      column_ += static_cast<int>(n);
     }
   }
   if (lineEnd) NewLine();
@@ -97,14 +113,14 @@ std::vector<Key> ParseKeyScript(std::string_view script) {
     KeyCode code;
   };
   static constexpr Named kNames[] = {
-      {"ENTER", KeyCode::kEnter},   {"ESC", KeyCode::kEscape},   {"BS", KeyCode::kBackspace},
-      {"TAB", KeyCode::kTab},       {"UP", KeyCode::kUp},        {"DOWN", KeyCode::kDown},
-      {"LEFT", KeyCode::kLeft},     {"RIGHT", KeyCode::kRight},  {"HOME", KeyCode::kHome},
-      {"END", KeyCode::kEnd},       {"INS", KeyCode::kInsert},   {"DEL", KeyCode::kDelete},
-      {"PGUP", KeyCode::kPageUp},   {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
-      {"F10", KeyCode::kF10},       {"F1", KeyCode::kF1},        {"F2", KeyCode::kF2},
-      {"F3", KeyCode::kF3},         {"F4", KeyCode::kF4},        {"F5", KeyCode::kF5},
-      {"F6", KeyCode::kF6},         {"F7", KeyCode::kF7},        {"F8", KeyCode::kF8},
+      {"ENTER", KeyCode::kEnter}, {"ESC", KeyCode::kEscape},    {"BS", KeyCode::kBackspace},
+      {"TAB", KeyCode::kTab},     {"UP", KeyCode::kUp},         {"DOWN", KeyCode::kDown},
+      {"LEFT", KeyCode::kLeft},   {"RIGHT", KeyCode::kRight},   {"HOME", KeyCode::kHome},
+      {"END", KeyCode::kEnd},     {"INS", KeyCode::kInsert},    {"DEL", KeyCode::kDelete},
+      {"PGUP", KeyCode::kPageUp}, {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
+      {"F10", KeyCode::kF10},     {"F1", KeyCode::kF1},         {"F2", KeyCode::kF2},
+      {"F3", KeyCode::kF3},       {"F4", KeyCode::kF4},         {"F5", KeyCode::kF5},
+      {"F6", KeyCode::kF6},       {"F7", KeyCode::kF7},         {"F8", KeyCode::kF8},
       {"F9", KeyCode::kF9},
   };
   std::vector<Key> keys;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace zq::platform {
 namespace {
 
@@ -15,6 +18,82 @@ TEST(ScreenTest, PrintWrapsAndScrolls) {
   EXPECT_EQ(screen.At(24, 80).attribute, MakeAttribute(14, 1));
   EXPECT_EQ(screen.CursorRow(), 25);
   EXPECT_EQ(screen.CursorColumn(), 1);
+}
+
+// The screen as PRINT fills it, one character at a time.
+struct ReferenceScreen {
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells{};
+  int row = 1;
+  int column = 1;
+  void NewLine(std::uint8_t attribute) {
+    column = 1;
+    if (row < kScreenRows) {
+      ++row;
+      return;
+    }
+    for (int r = 0; r + 1 < kScreenRows; ++r) cells[r] = cells[r + 1];
+    cells[kScreenRows - 1].fill(Cell{' ', attribute});
+  }
+  void Print(std::string_view text, std::uint8_t attribute, bool lineEnd) {
+    for (char c : text) {
+      if (c == '\n') {
+        NewLine(attribute);
+      } else if (c == '\r') {
+        column = 1;
+      } else {
+        cells[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(c), attribute};
+        if (column == kScreenColumns) {
+          NewLine(attribute);
+        } else {
+          ++column;
+        }
+      }
+    }
+    if (lineEnd) NewLine(attribute);
+  }
+};
+
+TEST(ScreenTest, PrintFillsRowsWrapsAndScrollsCharacterByCharacter) {
+  Screen screen;
+  ReferenceScreen reference;
+  for (auto& row : reference.cells) row.fill(Cell{' ', screen.Attribute()});
+  const std::string longRun(200, 'x');
+  struct Step {
+    int row, column;  // 0: where the cursor is
+    std::string text;
+    bool lineEnd;
+  };
+  const Step steps[] = {
+      {3, 70, "ABCDEFGHIJKLMNOP", false},                       // over the end of a row
+      {0, 0, "one\ntwo\rTW", true},                             // line feed, return
+      {10, 1, longRun, false},                                  // several rows at once
+      {24, 75, "tail of the screen" + longRun + "\n\n", true},  // scrolls
+      {25, 80, "Z", false},                                     // the last cell
+      {25, 1, std::string(80, 'w'), false},                     // exactly a row
+      {0, 0, "\r\r\n", false},
+      {12, 40, "", true},
+  };
+  int colour = 1;
+  for (const Step& step : steps) {
+    if (step.row != 0) {
+      screen.Locate(step.row, step.column);
+      reference.row = step.row;
+      reference.column = step.column;
+    }
+    screen.SetColor(colour, 7 - colour % 8);
+    ++colour;
+    screen.Print(step.text, step.lineEnd);
+    reference.Print(step.text, screen.Attribute(), step.lineEnd);
+    ASSERT_EQ(screen.CursorRow(), reference.row) << step.text;
+    ASSERT_EQ(screen.CursorColumn(), reference.column) << step.text;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        ASSERT_EQ(screen.At(r, c).ch, reference.cells[r - 1][c - 1].ch) << r << "," << c;
+        ASSERT_EQ(screen.At(r, c).attribute, reference.cells[r - 1][c - 1].attribute)
+            << r << "," << c;
+      }
+    }
+  }
 }
 
 TEST(ScreenTest, TextShowsCodePage437) {
