@@ -55,12 +55,11 @@ PolicyFileImage PolicyFileImage::FromBytes(std::span<const std::uint8_t> bytes) 
 }
 
 std::vector<std::uint8_t> PolicyFileImage::Bytes() const {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(records.size() * formats::kPolicyRecordSize + partialTail.size());
-  for (const PolicyRecordBuffer& record : records) {
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  bytes.insert(bytes.end(), partialTail.begin(), partialTail.end());
+  std::vector<std::uint8_t> bytes(records.size() * formats::kPolicyRecordSize + partialTail.size());
+  auto out = bytes.begin();
+  for (const PolicyRecordBuffer& record : records)
+    out = std::copy(record.begin(), record.end(), out);
+  std::copy(partialTail.begin(), partialTail.end(), out);
   return bytes;
 }
 
