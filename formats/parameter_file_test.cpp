@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "formats/format_test_util.hpp"
+#include "platform/dos_error_testing.hpp"
+#include "platform/file_fault_testing.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
 
@@ -171,6 +175,25 @@ TEST(ParameterFileTest, FileRoundTripIsByteExact) {
   ParameterFile::Read(path).Write(path);
   EXPECT_EQ(platform::ReadWholeFile(path), bytes);
   ExpectDosError(dos_error::kFileNotFound, [&] { ParameterFile::Read(dir.path() / "NONE"); });
+}
+
+TEST(ParameterFileTest, AFailingDiskLeavesTheOldZqpWhole) {
+  platform::TempDir dir;
+  const auto path = dir.path() / "ZQP";
+  const ParameterFile old = ParameterFile::Parse(OfficeLines());
+  ParameterFile changed = old;
+  changed.SetString(0, "B7");
+  platform::SweepFileFaults(
+      [&] { old.Write(path); },
+      [&](bool faulted) {
+        EXPECT_EQ(platform::CodeOf([&] { changed.Write(path); }) != 0, faulted);
+      },
+      [&](const platform::FileFault&) {
+        EXPECT_EQ(ParameterFile::Read(path).Lines(), old.Lines());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+      });
 }
 
 }  // namespace

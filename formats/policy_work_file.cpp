@@ -12,6 +12,10 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// Aggregate deduction from the lambdas is C++20, but not every compiler of
+// the tree has it (clang 14 does not).
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // The same error, its message naming the record it came from.
 [[noreturn]] void RethrowForRecord(const platform::DosError& e, std::int64_t recordNumber) {

@@ -9,9 +9,11 @@
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
 #include "glrate/policy_pass.hpp"
+#include "glrate/region_loader.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
+#include "platform/replacement_file.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::glrate {
@@ -127,17 +129,22 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
   const PolicyFileImage refreshed = pass.Refresh(stored);
   // Writing the files is the finish's work.
   const StepScope finish(10000);
-  // The region file must be there before the policy is replaced, so that
-  // the two are written together or not at all.
+  // The policy and the region file change together or not at all (see
+  // ReplaceFilesTogether): the one window left is the process or machine
+  // stopping between the two renames; the next start of the pass puts the
+  // earlier policy back (see ReadRegionFile) and the retry refreshes once.
   const std::string regionName =
       working.policyDrive() + platform::CheckedDosName("RGN" + working.parameterStrings[0]);
   CheckNotReadOnly(regionName);
-  platform::RecordFile::Open(platform::HostPath(regionName), kRegionRecordLength,
-                             platform::OpenMode::kUpdateExisting)
-      .Close();
+  const std::filesystem::path regionHostPath = RegionHostPath(working);
+  const std::vector<std::uint8_t> regionBytes = platform::ReadWholeFile(regionHostPath);
+  const std::vector<std::uint8_t> newRegion =
+      RegionWithTotals(working, regionBytes, pass.regionRecord2(), pass.regionRecord3());
   const std::vector<std::uint8_t> bytes = refreshed.Bytes();
-  if (bytes != storedBytes) platform::ReplaceFile(policyHostPath, bytes);
-  RewriteRegionTotals(working, pass.regionRecord2(), pass.regionRecord3());
+  std::vector<platform::FileContents> files;
+  if (bytes != storedBytes) files.push_back({policyHostPath, bytes});
+  if (newRegion != regionBytes) files.push_back({regionHostPath, newRegion});
+  platform::ReplaceFilesTogether(files);
   block = std::move(working);
 }
 

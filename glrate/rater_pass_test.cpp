@@ -11,6 +11,8 @@
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
+#include "platform/file_fault_testing.hpp"
+#include "platform/replacement_file.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
 
@@ -333,6 +335,86 @@ TEST_F(RaterPassTest, BadRegionFileStopsThePassBeforeThePolicyIsTouched) {
     ExpectError(c.code, 600);
     EXPECT_EQ(Bytes(Host("D:\\G01.001")), policy);
   }
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The sample policy refreshed by one clean pass: a failing disk at any
+// write, sync, rename or close the pass makes leaves the policy and the
+// region file both as they were (the pass then fails through its handler)
+// or both refreshed (the pass then succeeds), never one of each; a retry
+// then gives what one clean pass gives.
+TEST_F(RaterPassTest, AFailingDiskNeverLeavesThePolicyAndTheRegionFileApart) {
+  const std::filesystem::path policy = Host("D:\\G01.001");
+  const std::filesystem::path region = Host("D:\\RGN.001");
+  const std::vector<std::uint8_t> policyBefore = Bytes(policy);
+  const std::vector<std::uint8_t> regionBefore = Bytes(region);
+  const std::vector<std::string> entries = Entries(policy.parent_path());
+  ASSERT_EQ(RunPass(), platform::kExitNormal);
+  const std::vector<std::uint8_t> policyAfter = Bytes(policy);
+  const std::vector<std::uint8_t> regionAfter = Bytes(region);
+  ASSERT_NE(policyAfter, policyBefore);
+  ASSERT_NE(regionAfter, regionBefore);
+
+  int status = 0;
+  platform::SweepFileFaults(
+      [&] { fixtures::BuildSampleInstallation(dir_.path()); },
+      [&](bool) { status = RunPass("\n"); },
+      [&](const platform::FileFault&) {
+        if (status == platform::kExitNormal) {
+          EXPECT_TRUE(chained_.called);
+          EXPECT_EQ(Bytes(policy), policyAfter);
+          EXPECT_EQ(Bytes(region), regionAfter);
+          return;
+        }
+        EXPECT_EQ(status, platform::kExitErrorHandler);
+        EXPECT_FALSE(chained_.called);
+        EXPECT_EQ(Bytes(policy), policyBefore);
+        EXPECT_EQ(Bytes(region), regionBefore);
+        const std::vector<std::string> rows = ScreenRows();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+          return row.find("QVT Error code") != std::string::npos;
+        }));
+        EXPECT_EQ(Entries(policy.parent_path()), entries);
+        // The obvious retry refreshes once.
+        EXPECT_EQ(RunPass(), platform::kExitNormal);
+        EXPECT_EQ(Bytes(policy), policyAfter);
+        EXPECT_EQ(Bytes(region), regionAfter);
+      });
+}
+
+// The process stopped between the two renames: the policy refreshed, the
+// region file not, the earlier policy and the new region file beside them.
+// The next pass puts the earlier policy back and refreshes once.
+TEST_F(RaterPassTest, APassStoppedBetweenItsRenamesIsSettledByTheNext) {
+  const std::filesystem::path policy = Host("D:\\G01.001");
+  const std::filesystem::path region = Host("D:\\RGN.001");
+  const std::vector<std::uint8_t> policyBefore = Bytes(policy);
+  const std::vector<std::uint8_t> regionBefore = Bytes(region);
+  const std::vector<std::string> entries = Entries(policy.parent_path());
+  ASSERT_EQ(RunPass(), platform::kExitNormal);
+  const std::vector<std::uint8_t> policyAfter = Bytes(policy);
+  const std::vector<std::uint8_t> regionAfter = Bytes(region);
+
+  // What a pass gives the sample (a successful one leaves other files of the
+  // installation changed too): the rest as it was, the two files stopped
+  // between the renames.
+  fixtures::BuildSampleInstallation(dir_.path());
+  platform::ReplaceFile(policy, policyAfter);
+  platform::ReplaceFile(platform::KeptPathFor(policy), policyBefore);
+  platform::ReplaceFile(region, regionBefore);
+  // Written last: replacing the region file above goes through this name.
+  platform::ReplaceFile(platform::ReplacementFile::TempPathFor(region), regionAfter);
+  EXPECT_EQ(RunPass(), platform::kExitNormal);
+  EXPECT_EQ(Bytes(policy), policyAfter);
+  EXPECT_EQ(Bytes(region), regionAfter);
+  EXPECT_EQ(Entries(policy.parent_path()), entries);
 }
 
 TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {

@@ -6,6 +6,8 @@
 #include "glrate/rater_pass.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/replacement_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -13,12 +15,15 @@ namespace {
 using platform::DosError;
 namespace dos_error = platform::dos_error;
 
-void PackAndWrite(platform::RecordFile& file, std::int64_t recordNumber, std::int16_t code,
-                  const RegionTotalValues& v) {
-  std::vector<std::uint8_t> record = file.Get(recordNumber);
+// Packs the totals into the record of the file's bytes when the record is
+// there and holds the code; a record past the end stays unwritten.
+void PackInto(std::vector<std::uint8_t>& bytes, std::int64_t recordNumber, std::int16_t code,
+              const RegionTotalValues& v) {
+  const std::size_t at = static_cast<std::size_t>(recordNumber - 1) * formats::kRegionRecordSize;
+  if (bytes.size() < at + formats::kRegionRecordSize) return;
+  const std::span<std::uint8_t> record(bytes.data() + at, formats::kRegionRecordSize);
   if (formats::RegionRecordCode(record) != code) return;
   formats::PackRegionTotals(record, v.value24, v.value26, v.value27, v.value7, v.value29);
-  file.Put(recordNumber, record);
 }
 
 }  // namespace
@@ -73,17 +78,45 @@ void RaterPass::ReadRegionFile() {
     block_.regionTotals[1][static_cast<std::size_t>(k)] = values.secondTotals[k];
   }
   for (int k = 0; k < 12; ++k) block_.regionCodes[static_cast<std::size_t>(k)] = values.codes[k];
+
+  // A pass stopped between renaming the policy and the region file left the
+  // earlier policy beside the new one: it is put back before anything reads
+  // the policy, so that the region file read here and the policy agree and
+  // this pass refreshes them once. (The region file is renamed last, so what
+  // was read above is the earlier one.) A name that is not plain fails at
+  // the refresh, where the pass checks it.
+  std::string policyName = "G" + block_.regionStrings[8] + block_.parameterStrings[0];
+  while (!policyName.empty() && (policyName.back() == ' ' || policyName.back() == '\0')) {
+    policyName.pop_back();
+  }
+  if (platform::IsPlainDosName(policyName)) {
+    const std::filesystem::path paths[] = {platform::HostPath(block_.policyDrive() + policyName),
+                                           platform::HostPath(dosName)};
+    platform::SettleFilesReplacedTogether(paths);
+  }
+}
+
+std::filesystem::path RegionHostPath(const RaterSharedBlock& block) {
+  return platform::HostPath(block.policyDrive() +
+                            platform::CheckedDosName("RGN" + block.parameterStrings[0]));
+}
+
+std::vector<std::uint8_t> RegionWithTotals(const RaterSharedBlock& block,
+                                           std::vector<std::uint8_t> bytes,
+                                           const RegionTotalValues& record2,
+                                           const RegionTotalValues& record3) {
+  PackInto(bytes, 2, formats::kRegionFirstAmountsCode, record2);
+  if (block.isTransaction3 == 0) PackInto(bytes, 3, formats::kRegionSecondAmountsCode, record3);
+  return bytes;
 }
 
 void RewriteRegionTotals(const RaterSharedBlock& block, const RegionTotalValues& record2,
                          const RegionTotalValues& record3) {
-  const std::string dosName =
-      block.policyDrive() + platform::CheckedDosName("RGN" + block.parameterStrings[0]);
-  platform::RecordFile file = platform::RecordFile::Open(
-      platform::HostPath(dosName), formats::kRegionRecordSize, platform::OpenMode::kUpdateExisting);
-  PackAndWrite(file, 2, formats::kRegionFirstAmountsCode, record2);
-  if (block.isTransaction3 == 0) PackAndWrite(file, 3, formats::kRegionSecondAmountsCode, record3);
-  file.Close();
+  const std::filesystem::path host = RegionHostPath(block);
+  const std::vector<std::uint8_t> bytes =
+      RegionWithTotals(block, platform::ReadWholeFile(host), record2, record3);
+  const platform::FileContents file{host, bytes};
+  platform::ReplaceFilesTogether({&file, 1});
 }
 
 }  // namespace zq::glrate

@@ -1,6 +1,10 @@
 // The finish of the pass rewrites five totals of region records 2 and 3.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
 #include "glrate/rater_shared_block.hpp"
 
 namespace zq::glrate {
@@ -14,9 +18,18 @@ struct RegionTotalValues {
   float value29 = 0;
 };
 
-// Opens the region file of the quote again and writes the values into
-// record 2 when its code is 18100 and, unless the transaction is 3, into
-// record 3 when its code is 18110. Other records are not touched; a
+// The region file of the quote (RGN and ZQP's suffix on the policy drive).
+std::filesystem::path RegionHostPath(const RaterSharedBlock& block);
+
+// The bytes of a region file with the values in record 2 when its code is
+// 18100 and, unless the transaction is 3, in record 3 when its code is
+// 18110. Every other byte is kept.
+std::vector<std::uint8_t> RegionWithTotals(const RaterSharedBlock& block,
+                                           std::vector<std::uint8_t> bytes,
+                                           const RegionTotalValues& record2,
+                                           const RegionTotalValues& record3);
+
+// Replaces the region file of the quote with RegionWithTotals of it; a
 // missing file is error 53.
 void RewriteRegionTotals(const RaterSharedBlock& block, const RegionTotalValues& record2,
                          const RegionTotalValues& record3);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dos_error.hpp"
+#include "platform/file_calls.hpp"
 
 namespace zq::platform {
 
@@ -50,7 +51,7 @@ RecordFile RecordFile::Open(const std::filesystem::path& hostPath, std::size_t r
   }
   const int fd = ::open(hostPath.c_str(), flags, 0666);
   if (fd < 0) ThrowErrno(errno, "open", hostPath.string());
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     throw DosError(dos_error::kPathFileAccessError, "is a directory " + hostPath.string());
@@ -79,7 +80,7 @@ void RecordFile::CheckOpen() const {
 
 std::uint64_t RecordFile::Lof() const {
   CheckOpen();
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "stat", path_.string());
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -93,8 +94,8 @@ void RecordFile::Get(std::int64_t recordNumber, std::span<std::uint8_t> record) 
   const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t got = ::pread(fd_, record.data() + done, length - done,
-                                offset + static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(fd_, record.data() + done, length - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "read", path_.string());
@@ -128,8 +129,8 @@ void RecordFile::Put(std::int64_t recordNumber, std::span<const std::uint8_t> re
   const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                 offset + static_cast<off_t>(done));
+    const ssize_t put = file_calls::WriteAt(fd_, data.data() + done, data.size() - done,
+                                            offset + static_cast<off_t>(done));
     if (put < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "write", path_.string());
@@ -147,13 +148,13 @@ void RecordFile::Truncate(std::int64_t records) {
 
 void RecordFile::Sync() {
   CheckOpen();
-  if (::fsync(fd_) != 0) ThrowErrno(errno, "sync", path_.string());
+  if (file_calls::Sync(fd_) != 0) ThrowErrno(errno, "sync", path_.string());
 }
 
 void RecordFile::Close() {
   if (fd_ >= 0) {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, "close", path_.string());
+    if (file_calls::Close(fd) != 0 && errno != EINTR) ThrowErrno(errno, "close", path_.string());
   }
 }
 

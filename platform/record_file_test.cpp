@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/dos_error.hpp"
 #include "platform/dos_error_testing.hpp"
 #include "platform/temp_dir.hpp"
@@ -39,7 +41,9 @@ TEST(TextFileTest, ReadsEveryLineEndAndWritesCrLf) {
   ReplaceTextFile(dir.path() / "T", {"ONE", "TWO"});
   const auto bytes = ReadWholeFile(dir.path() / "T");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ONE\r\nTWO\r\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "T.ZQNEW"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(TextFileTest, ItemReadsFollowTheRuntime) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <iterator>
 
 #include "platform/dos_error.hpp"
+#include "platform/replacement_file.hpp"
 
 namespace zq::platform {
 
@@ -68,51 +68,14 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& hostPath) {
 }
 
 void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes) {
-  std::filesystem::path temp = hostPath;
-  temp += ".ZQNEW";
-  struct stat original {};
-  const bool replacing = ::stat(hostPath.c_str(), &original) == 0;
-  const int fd =
-      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, replacing ? 0600 : 0666);
-  if (fd < 0) ThrowErrno(errno, "create", temp.string());
-  if (replacing) {
-    // The new file takes the place of the old one with its owner, its
-    // permissions (an office's shared group access, read-only) and its DOS
-    // attributes; what the file system refuses of these is left as made.
-    // Another station's user may own the file: then at least its group.
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-      [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
-    }
-    [[maybe_unused]] const int moded = ::fchmod(fd, original.st_mode & 07777);
-    char attributes[16];
-    const ssize_t n = ::getxattr(hostPath.c_str(), "user.DOSATTRIB", attributes, sizeof attributes);
-    if (n > 0) ::fsetxattr(fd, "user.DOSATTRIB", attributes, static_cast<std::size_t>(n), 0);
+  ReplacementFile file;
+  // The runtime's own files (ZQP, ZQ.BAT, ...) are rewritten even when the
+  // host marks them read-only, as before; they keep that mode.
+  if (const int err = file.Create(hostPath, ReplacementFile::ReadOnly::kReplace); err != 0) {
+    ThrowErrno(err, "create", hostPath.string());
   }
-  auto fail = [&](int err, const char* what) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    ThrowErrno(err, what, hostPath.string());
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      fail(errno, "write");
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::fsync(fd) != 0) fail(errno, "sync");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err, "close", hostPath.string());
-  }
-  if (::rename(temp.c_str(), hostPath.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    ThrowErrno(err, "rename", hostPath.string());
-  }
+  if (const int err = file.Write(bytes); err != 0) ThrowErrno(err, "write", hostPath.string());
+  if (const int err = file.Commit(true); err != 0) ThrowErrno(err, "replace", hostPath.string());
 }
 
 void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines) {

@@ -17,9 +17,10 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& hostPath);
 // Splits text into lines by the reading rules above.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
-// Writes the bytes beside the file, flushes them and renames them over it.
-// A failure leaves the original untouched. The new file keeps the owner,
-// permissions and DOS attributes (user.DOSATTRIB) of the one it replaces.
+// Writes the bytes beside the file, flushes them and renames them over it
+// (ReplacementFile). A failure leaves the original untouched and raises the
+// DosError of the failed step. The new file keeps the mode, owner, group and
+// extended attributes of the one it replaces.
 void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes);
 // The same for text, each line ended by CR LF.
 void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines);

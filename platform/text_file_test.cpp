@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/temp_dir.hpp"
@@ -34,7 +35,7 @@ TEST(ReplaceFileTest, ReplacedFileKeepsItsPermissionsAndDosAttributes) {
     ReplaceFile(path, after);
     EXPECT_EQ(ReadWholeFile(path), after);
     EXPECT_EQ(Mode(path), mode);
-    EXPECT_FALSE(fs::exists(dir.path() / "G01.001.ZQNEW"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
 
   fs::remove(path);

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "common/files/dos_codes.hpp"
-#include "common/files/replacement_file.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/replacement_file.hpp"
 
 namespace zq::revload {
 namespace {
@@ -80,7 +81,7 @@ class Output {
   }
   bool Flush() {
     for (std::size_t done = 0; done < filled_;) {
-      const ssize_t put = ::write(fd_, buffer_.data() + done, filled_ - done);
+      const ssize_t put = platform::file_calls::Write(fd_, buffer_.data() + done, filled_ - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return false;
       done += static_cast<std::size_t>(put);
@@ -141,12 +142,12 @@ int ExpandRunLengthFile(std::string_view source, std::string_view target) {
   }
   const common::HostPathResult to = common::ResolveDosPath(targetName);
   if (to.status != 0) return fail(expand_status::kTargetNotCreated);
-  common::ReplacementFile file;
+  platform::ReplacementFile file;
   if (file.Create(to.path) != 0) return fail(expand_status::kTargetNotCreated);
   Input in(fd);
   Output out(file.Descriptor());
   if (const int status = Expand(in, out); status != 0) return fail(status);
-  if (file.Close(file.Replaces()) != 0) return fail(expand_status::kCloseFailed);
+  if (file.Finish() != 0) return fail(expand_status::kCloseFailed);
   if (::close(fd) != 0) return expand_status::kCloseFailed;
   if (file.Publish() != 0) return expand_status::kTargetNotCreated;
   return expand_status::kExpanded;

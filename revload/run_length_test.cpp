@@ -1,11 +1,14 @@
 #include "revload/run_length.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <fstream>
 
 #include "fixtures/run_length_fixture.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/file_fault_testing.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace zq::revload {
@@ -142,6 +145,38 @@ TEST_F(RunLengthTest, FailuresLeaveNoPartialTarget) {
   EXPECT_EQ(ExpandRunLengthFile("GOOD", std::string(64, 'T')), expand_status::kTargetNotCreated);
   EXPECT_EQ(ExpandRunLengthFile(std::string(64, 'G'), "TARGET"), expand_status::kSourceNotOpened);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"BAD", "GOOD", "TARGET"}));
+}
+
+TEST_F(RunLengthTest, EveryFailedCallKeepsTheOldTargetWithItsMode) {
+  // Longer than the expander's output buffer, so that it writes more than once.
+  Bytes expanded;
+  for (int i = 0; i < 20000; ++i)
+    expanded.insert(expanded.end(), 127, static_cast<std::uint8_t>(i));
+  const Bytes packed = fixtures::EncodeRunLength(expanded);
+  platform::SweepFileFaults(
+      [&] {
+        Write("PACKED", packed);
+        Write("TARGET", Text("kept"));
+        ASSERT_EQ(::chmod((dir_.path() / "TARGET").c_str(), 0640), 0);
+      },
+      [&](bool faulted) {
+        EXPECT_EQ(ExpandRunLengthFile("PACKED", "TARGET") != expand_status::kExpanded, faulted);
+      },
+      [&](const platform::FileFault&) {
+        EXPECT_EQ(Read("TARGET"), Text("kept"));
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"PACKED", "TARGET"}));
+      });
+  // Without a fault the expansion takes the old target's mode and attributes.
+  const bool marked =
+      ::setxattr((dir_.path() / "TARGET").c_str(), "user.office.mark", "x", 1, 0) == 0;
+  ASSERT_EQ(ExpandRunLengthFile("PACKED", "TARGET"), expand_status::kExpanded);
+  EXPECT_EQ(Read("TARGET"), expanded);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_.path() / "TARGET").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (marked) {
+    EXPECT_EQ(::getxattr((dir_.path() / "TARGET").c_str(), "user.office.mark", nullptr, 0), 1);
+  }
 }
 
 }  // namespace

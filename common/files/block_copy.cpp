@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "common/files/dos_codes.hpp"
-#include "common/files/replacement_file.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/replacement_file.hpp"
 
 namespace zq::common {
 namespace {
@@ -29,7 +30,7 @@ int CopyData(int in, int out) {
   // In the kernel where it can; through a buffer where it cannot.
   bool kernel = true;
   for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    const ssize_t n = platform::file_calls::CopyRange(in, out, std::size_t{1} << 30);
     if (n > 0) continue;
     if (n == 0) return 0;
     if (errno == EINTR) continue;
@@ -50,7 +51,8 @@ int CopyData(int in, int out) {
     }
     if (got == 0) return 0;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+      const ssize_t put = platform::file_calls::Write(out, buffer.data() + done,
+                                                      static_cast<std::size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return copy_status::kShortWrite;
       done += put;
@@ -87,7 +89,7 @@ int CopyFile(std::string_view source, std::string_view target) {
     return fail(copy_status::kSameFile);
   }
 
-  ReplacementFile out;
+  platform::ReplacementFile out;
   if (out.Create(to.path) != 0) return fail(copy_status::kTargetNotCreated);
   // Shareable (and archive, as a new file); a file system that cannot keep
   // the attribute gets none, as DOS systems without it did.
@@ -95,7 +97,7 @@ int CopyFile(std::string_view source, std::string_view target) {
   ::fsetxattr(out.Descriptor(), "user.DOSATTRIB", kShareable, std::strlen(kShareable), 0);
   if (const int status = CopyData(in, out.Descriptor()); status != 0) return fail(status);
   // A copy that replaces a file reaches the disk before it takes its name.
-  if (out.Close(out.Replaces()) != 0) return fail(copy_status::kCloseFailed);
+  if (out.Finish() != 0) return fail(copy_status::kCloseFailed);
   if (::close(in) != 0) return copy_status::kCloseFailed;
   if (out.Publish() != 0) return copy_status::kTargetNotCreated;
   return copy_status::kCopied;

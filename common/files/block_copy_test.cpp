@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include "common/files/locks.hpp"
 #include "common/files/test_drives.hpp"
+#include "platform/file_fault_testing.hpp"
 
 namespace zq::common {
 namespace {
@@ -99,6 +101,54 @@ TEST(CopyFileTest, FullDiskIsAShortWriteAndKeepsTheOldTarget) {
   EXPECT_EQ(WEXITSTATUS(status), copy_status::kShortWrite);
   EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "old");
   EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+}
+
+TEST(CopyFileTest, AReplacedTargetKeepsItsModeAndAttributes) {
+  ScratchDrives drives;
+  ScratchDrives::Write(drives.C() / "SOURCE.DAT", "new");
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+  ASSERT_EQ(::chmod((drives.C() / "TARGET.DAT").c_str(), 0660), 0);
+  const bool marked =
+      ::setxattr((drives.C() / "TARGET.DAT").c_str(), "user.office.mark", "7", 1, 0) == 0;
+  const mode_t mask = ::umask(077);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((drives.C() / "TARGET.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  if (marked) {
+    char value[4] = {};
+    EXPECT_EQ(::getxattr((drives.C() / "TARGET.DAT").c_str(), "user.office.mark", value, 3), 1);
+    EXPECT_STREQ(value, "7");
+  }
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
+}
+
+TEST(CopyFileTest, EveryFailedCallKeepsTheOldTarget) {
+  ScratchDrives drives;
+  // Past one buffer, so the copy takes more than one write where the
+  // kernel cannot copy.
+  const std::string source = Bytes((1 << 20) + 5000);
+  platform::SweepFileFaults(
+      [&] {
+        ScratchDrives::Write(drives.C() / "SOURCE.DAT", source);
+        ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+      },
+      [&](bool faulted) {
+        EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT") != copy_status::kCopied, faulted);
+      },
+      [&](const platform::FileFault& fault) {
+        EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "old");
+        EXPECT_EQ(ScratchDrives::Read(drives.C() / "SOURCE.DAT"), source);
+        EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+        if (fault.kind == platform::FileCall::kWrite && fault.error == ENOSPC) {
+          EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied);
+        }
+      });
+  // A full disk on the copy's write is the short write of the copy.
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+  platform::FileFaultInjection full(platform::FileCall::kWrite, 1, ENOSPC);
+  EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kShortWrite);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "common/files/dos_codes.hpp"
+#include "platform/file_calls.hpp"
+#include "platform/replacement_file.hpp"
 
 namespace zq::common {
 namespace {
@@ -24,7 +26,7 @@ int WriteStatus(int err) {
 
 int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
+    const ssize_t put = platform::file_calls::Write(fd, data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       return WriteStatus(errno);
@@ -49,12 +51,6 @@ ssize_t ReadFull(int fd, std::uint8_t* data, std::size_t size) {
     got += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(got);
-}
-
-std::filesystem::path TempBeside(const std::filesystem::path& path) {
-  std::filesystem::path temp = path;
-  temp += ".ZQNEW";
-  return temp;
 }
 
 // The host path of a DOS name, or the DOS code of why there is none.
@@ -235,9 +231,19 @@ int RecordSorter::WriteTable(const std::filesystem::path& path, bool replace) {
     return 0;
   }
   SortTable();
-  const std::filesystem::path target = replace ? TempBeside(path) : path;
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return DosCodeFromErrno(errno, target);
+  // A run is a new file of the sort's own; the final file replaces one.
+  platform::ReplacementFile replacement;
+  int fd = -1;
+  if (replace) {
+    if (const int err = replacement.Create(path, platform::ReplacementFile::ReadOnly::kReplace);
+        err != 0) {
+      return DosCodeFromErrno(err, path);
+    }
+    fd = replacement.Descriptor();
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return DosCodeFromErrno(errno, path);
+  }
   // Gathered into large blocks, one write each.
   const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / recordLength_);
   std::vector<std::uint8_t> block(std::min(perBlock, count_) * recordLength_);
@@ -249,15 +255,15 @@ int RecordSorter::WriteTable(const std::filesystem::path& path, bool replace) {
     }
     status = WriteAll(fd, block.data(), filled);
   }
-  if (status == 0 && replace && ::fsync(fd) != 0) status = WriteStatus(errno);
-  if (::close(fd) != 0 && status == 0) status = WriteStatus(errno);
-  if (status == 0 && replace && ::rename(target.c_str(), path.c_str()) != 0) {
-    status = DosCodeFromErrno(errno, path);
+  if (replace) {
+    if (status == 0) {
+      if (const int err = replacement.Commit(true); err != 0) status = WriteStatus(err);
+    }
+  } else {
+    if (platform::file_calls::Close(fd) != 0 && status == 0) status = WriteStatus(errno);
+    if (status != 0) ::unlink(path.c_str());
   }
-  if (status != 0) {
-    ::unlink(target.c_str());
-    return status;
-  }
+  if (status != 0) return status;
   count_ = 0;
   order_.clear();
   sorted_ = true;
@@ -309,22 +315,30 @@ int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
   // opening them, and the output becomes a run.
   std::filesystem::path outPath;
   std::filesystem::path finalPath;
+  platform::ReplacementFile finalFile;
   int status = 0;
   int out = -1;
   for (;;) {
     final = first == 0 && inputs.size() == pending_.size();
     if (final) {
       status = Resolve(FinalName(), finalPath);
-      outPath = TempBeside(finalPath);
     } else if (runs_ >= kMaxRuns) {
       status = sort_status::kTooManyRuns;
     } else {
       status = Resolve(RunName(runs_), outPath);
     }
     if (status != 0) break;
-    out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out >= 0) break;
-    status = DosCodeFromErrno(errno, outPath);
+    int err = 0;
+    if (final) {
+      err = finalFile.Create(finalPath, platform::ReplacementFile::ReadOnly::kReplace);
+      out = finalFile.Descriptor();
+    } else {
+      out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      err = out < 0 ? errno : 0;
+    }
+    if (err == 0) break;
+    out = -1;
+    status = DosCodeFromErrno(err, final ? finalPath : outPath);
     if (status != dos_code::kTooManyOpenFiles) break;
     if (inputs.size() < 3) {
       status = sort_status::kTooFewHandles;
@@ -381,16 +395,17 @@ int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
     if (++best->position == best->records && status == 0) status = fill(*best);
   }
   if (status == 0) status = WriteAll(out, outBuffer.data(), outFilled);
-  if (status == 0 && final && ::fsync(out) != 0) status = WriteStatus(errno);
-  if (::close(out) != 0 && status == 0) status = WriteStatus(errno);
+  if (final) {
+    if (status == 0) {
+      if (const int err = finalFile.Commit(true); err != 0) status = WriteStatus(err);
+    }
+    finalFile.Abandon();
+  } else {
+    if (platform::file_calls::Close(out) != 0 && status == 0) status = WriteStatus(errno);
+    if (status != 0) ::unlink(outPath.c_str());
+  }
   closeInputs();
-  if (status == 0 && final && ::rename(outPath.c_str(), finalPath.c_str()) != 0) {
-    status = DosCodeFromErrno(errno, finalPath);
-  }
-  if (status != 0) {
-    ::unlink(outPath.c_str());
-    return status;
-  }
+  if (status != 0) return status;
   for (std::size_t place = first; place < first + merged; ++place) RemoveRun(pending_[place]);
   const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(first);
   pending_.erase(from, from + static_cast<std::ptrdiff_t>(merged));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <random>
 
 #include "common/files/test_drives.hpp"
+#include "platform/file_fault_testing.hpp"
 
 namespace zq::common {
 namespace {
@@ -304,6 +306,44 @@ TEST(RecordSorterTest, FullDiskInTheMiddleLeavesTheOriginalIntact) {
     EXPECT_EQ(SortWithFileLimit(c.workArea, c.records, 200000), sort_status::kShortWrite);
     EXPECT_EQ(ScratchDrives::Read(drives.C() / "OUT.TMP"), "the sorted file of the last sort");
     EXPECT_EQ(FilesIn(drives.C()), (std::vector<std::string>{"OUT.TMP"}));
+  }
+}
+
+TEST(RecordSorterTest, EveryFailedCallOfTheFinishKeepsTheOldOutput) {
+  ScratchDrives drives;
+  const std::vector<std::string> input = RandomRecords(600, 64, 1000, 9);
+  std::vector<std::string> sorted = input;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.compare(0, 6, b, 0, 6) < 0; });
+  // In memory, and through five run files merged into the output.
+  for (const std::size_t area : {RecordSorter::kDefaultWorkAreaBytes, std::size_t{8192}}) {
+    SCOPED_TRACE(area);
+    platform::SweepFileFaults(
+        [&] {
+          for (const std::string& name : FilesIn(drives.C())) fs::remove(drives.C() / name);
+          ScratchDrives::Write(drives.C() / "OUT.TMP", "the last sort");
+          ASSERT_EQ(::chmod((drives.C() / "OUT.TMP").c_str(), 0640), 0);
+        },
+        [&](bool faulted) {
+          RecordSorter sorter(area);
+          SortControl control = Control(0, 64, 6, true);
+          int status = Do(sorter, control, 0, "OUT.TMP");
+          for (std::size_t i = 0; i < input.size() && status == 0; ++i) {
+            status = Do(sorter, control, 1, input[i]);
+          }
+          if (status == 0) status = Do(sorter, control, 2, "");
+          EXPECT_EQ(status != 0, faulted);
+        },
+        [&](const platform::FileFault&) {
+          EXPECT_EQ(ScratchDrives::Read(drives.C() / "OUT.TMP"), "the last sort");
+          EXPECT_EQ(FilesIn(drives.C()), (std::vector<std::string>{"OUT.TMP"}));
+        });
+    // Unfailed, the output keeps the mode of the one it replaces.
+    RecordSorter sorter(area);
+    SortAndCheck(sorter, drives.C(), input, 6);
+    struct stat st {};
+    ASSERT_EQ(::stat((drives.C() / "OUT.TMP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
   }
 }
 
