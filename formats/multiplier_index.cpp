@@ -1,6 +1,8 @@
 #include "formats/multiplier_index.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace zq::formats {
 namespace {
@@ -14,9 +16,16 @@ static_assert(kMultiplierStateTable.size() * 2 <= StateFirstRecordTable::kReadTa
 
 }  // namespace
 
+std::string UpperStateCode(std::string_view stateCode) {
+  std::string code(stateCode.substr(0, 2));
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return code;
+}
+
 int MultiplierStateIndex(std::string_view stateCode) {
+  const std::string code = UpperStateCode(stateCode);
   for (std::size_t i = 0; i < kMultiplierStateTable.size(); ++i) {
-    if (kMultiplierStateTable[i].code == stateCode) return static_cast<int>(i);
+    if (kMultiplierStateTable[i].code == code) return static_cast<int>(i);
   }
   return -1;
 }
@@ -138,6 +147,66 @@ std::string MultiplierIndexEntry::SortKey() const {
   std::string key = state + date.substr(4, 2) + date.substr(0, 2) + date.substr(2, 2);
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return key;
+}
+
+std::vector<MultiplierIndexEntry> SortIndexEntries(std::vector<MultiplierIndexEntry> entries) {
+  struct Keyed {
+    std::string key;
+    std::size_t position;
+  };
+  std::vector<Keyed> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // A blanked entry is dropped; anything else stays, sorted by its key.
+    if (entries[i].stateCode.substr(0, 2) == "  ") continue;
+    keys.push_back({entries[i].SortKey(), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::vector<MultiplierIndexEntry> sorted;
+  sorted.reserve(keys.size());
+  for (const Keyed& k : keys) sorted.push_back(std::move(entries[k.position]));
+  return sorted;
+}
+
+MultiplierIndexHead RebuildIndexHeader(const std::vector<MultiplierIndexEntry>& sorted) {
+  const std::int64_t last =
+      kMultiplierIndexFirstEntryRecord - 1 + static_cast<std::int64_t>(sorted.size());
+  if (last > INT16_MAX) {
+    throw platform::DosError(platform::dos_error::kOverflow,
+                             "the multiplier index holds more entries than record numbers reach");
+  }
+  MultiplierIndexHead head;
+  head.header = MultiplierIndexHeader{};
+  head.header.lastRecord = static_cast<std::int16_t>(last);
+  std::string current = "  ";
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const std::string state = UpperStateCode(sorted[i].stateCode);
+    if (state == current) continue;
+    current = state;
+    const int index = MultiplierStateIndex(state);
+    if (index >= 0) {
+      head.table.SetFirstRecord(index, static_cast<std::int16_t>(kMultiplierIndexFirstEntryRecord +
+                                                                 static_cast<std::int64_t>(i)));
+    }
+  }
+  return head;
+}
+
+std::vector<std::uint8_t> EncodeSortedIndex(const std::vector<MultiplierIndexEntry>& sorted) {
+  const MultiplierIndexHead head = RebuildIndexHeader(sorted);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve((kMultiplierIndexFirstEntryRecord - 1 + sorted.size()) *
+                MultiplierIndexEntry::kRecordSize);
+  const auto append = [&](const auto& record) {
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  };
+  append(head.header.Encode());
+  for (int part = 1; part <= static_cast<int>(StateFirstRecordTable::kPartCount); ++part) {
+    append(head.table.EncodePart(part));
+  }
+  for (const MultiplierIndexEntry& e : sorted) append(e.Encode());
+  return bytes;
 }
 
 namespace {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/coding.hpp"
 #include "formats/record_fields.hpp"
@@ -66,8 +67,11 @@ inline constexpr std::array<MultiplierState, 53> kMultiplierStateTable = {{
     {"WA", "Washington"},     {"WV", "West Virginia"}, {"WI", "Wisconsin"},
     {"WY", "Wyoming"},        {"CW", "Countrywide"},
 }};
-// Index of a state code in the table; -1 when it is not there.
+// Index of a state code in the table, without regard to case; -1 when it
+// is not there.
 int MultiplierStateIndex(std::string_view stateCode);
+// The two-character code upper-cased, as the index compares state codes.
+std::string UpperStateCode(std::string_view stateCode);
 
 // Record numbers of the index (1-based); they must not change.
 inline constexpr std::int64_t kMultiplierIndexHeaderRecord = 1;
@@ -142,6 +146,24 @@ struct MultiplierIndexEntry {
 
   friend bool operator==(const MultiplierIndexEntry&, const MultiplierIndexEntry&) = default;
 };
+
+// Records 1 to 5 of an index whose entries stand in sorted order.
+struct MultiplierIndexHead {
+  MultiplierIndexHeader header;
+  StateFirstRecordTable table;
+};
+
+// The entries of records 6 onward as the sort leaves them: every record
+// whose first two bytes are not blanks, ordered by SortKey. Equal keys keep
+// the order they had in the file, so the same index always sorts the same.
+std::vector<MultiplierIndexEntry> SortIndexEntries(std::vector<MultiplierIndexEntry> entries);
+// The header (sorted mark, last record) and the first-entry table of sorted
+// entries: the first record of each run of one state, codes compared
+// without regard to case; a code not in MultiplierStateTable gets no entry.
+// DosError 6 when the last record would not fit a 16-bit record number.
+MultiplierIndexHead RebuildIndexHeader(const std::vector<MultiplierIndexEntry>& sorted);
+// The whole index file of sorted entries, records 1 onward.
+std::vector<std::uint8_t> EncodeSortedIndex(const std::vector<MultiplierIndexEntry>& sorted);
 
 // The name of a multiplier revision file: state code, MMDDYY, ".L", the
 // user code of the login and the last digit of the company number, as in

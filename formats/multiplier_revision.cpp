@@ -1,5 +1,7 @@
 #include "formats/multiplier_revision.hpp"
 
+#include <cstdint>
+
 namespace zq::formats {
 namespace {
 
@@ -93,6 +95,52 @@ void MultiplierRevisionHeader::MarkTerritoriesAdded() {
   constexpr std::int16_t kTwoBlanks = 0x2020;
   sortedMark = kTwoBlanks;
   one = static_cast<std::int16_t>((static_cast<std::uint16_t>(one) & 0xFF00u) | 0x20u);
+}
+
+MultiplierRevisionHeader NewRevisionHeader(std::string_view stateCode, std::string_view companyName,
+                                           std::string_view naicCodes, std::int16_t companyNumber,
+                                           std::string_view effectiveDate,
+                                           const CheckedArray<std::int16_t, 65>& minimumPremiums) {
+  MultiplierRevisionHeader h;
+  h.stateCode = std::string(stateCode);
+  h.sortedMark = 0;
+  h.one = 1;
+  h.lastRecord = 1;
+  h.lineFirstRecordTable.fill(0);
+  h.companyName = std::string(companyName);
+  h.naicCodes = std::string(naicCodes);
+  h.companyNumber = companyNumber;
+  // The per-line dates as integer 0 and blanks, as every office's files hold them.
+  h.lineEffectiveDates = std::string(2, '\0') + std::string(94, ' ');
+  h.effectiveDate = std::string(effectiveDate);
+  h.allowDisplayFlag = 1;
+  h.minimumPremiums = minimumPremiums;
+  return h;
+}
+
+MultiplierRevisionHeader RebuildRevisionHeader(const MultiplierRevisionHeader& own,
+                                               const std::vector<std::uint8_t>& lineCodes,
+                                               const std::string* lineDates) {
+  const std::int64_t last = 1 + static_cast<std::int64_t>(lineCodes.size());
+  if (last > INT16_MAX) {
+    throw platform::DosError(
+        platform::dos_error::kOverflow,
+        "the multiplier revision file holds more records than record numbers reach");
+  }
+  MultiplierRevisionHeader h = own;
+  h.sortedMark = MultiplierRevisionHeader::kSortedMark;
+  h.one = 1;
+  h.lastRecord = static_cast<std::int16_t>(last);
+  h.lineFirstRecordTable.fill(0);
+  int previous = -1;
+  for (std::size_t i = 0; i < lineCodes.size(); ++i) {
+    const int line = lineCodes[i];
+    if (line == previous) continue;
+    previous = line;
+    if (line >= 1 && line <= 11) h.lineFirstRecordTable[line] = static_cast<std::int16_t>(i + 2);
+  }
+  if (lineDates != nullptr) h.lineEffectiveDates = *lineDates;
+  return h;
 }
 
 TerritoryFactorRecord TerritoryFactorRecord::Decode(Bytes record) {

@@ -42,6 +42,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "formats/coding.hpp"
 #include "formats/record_fields.hpp"
@@ -51,6 +53,11 @@ namespace zq::formats {
 inline constexpr std::int16_t kPropertyLineCode = 1;
 inline constexpr std::int16_t kInlandMarineLineCode = 4;
 inline constexpr std::int16_t kGeneralLiabilityLineCode = 7;
+inline constexpr std::int16_t kCommercialAutoLineCode = 8;
+inline constexpr std::int16_t kGarageLineCode = 10;
+// Fleet codes of Commercial Auto territory records; stored, must not change.
+inline constexpr std::int16_t kFleetCode = 1;
+inline constexpr std::int16_t kNonFleetCode = 2;
 
 // The factor grid of a line: 15 rows of 6 columns for General Liability, 18
 // rows of 5 for every other line; cell n = (stored row - 1) x columns +
@@ -110,9 +117,31 @@ struct MultiplierRevisionHeader {
                          const MultiplierRevisionHeader&) = default;
 };
 
+struct TerritoryFactorRecord;
+
+// Record 1 of a new revision file: sorted mark 0, last record 1, no
+// territories (the line table as zero bytes, so every line reads as having
+// none), no per-line dates (integer 0 and blanks), display flag 1.
+MultiplierRevisionHeader NewRevisionHeader(std::string_view stateCode, std::string_view companyName,
+                                           std::string_view naicCodes, std::int16_t companyNumber,
+                                           std::string_view effectiveDate,
+                                           const CheckedArray<std::int16_t, 65>& minimumPremiums);
+
+// The header of a sorted revision file, started from the file's own header:
+// only the sorted mark, the last record and the line table change (and the
+// per-line dates when lineDates is given); minimum premiums, display flag,
+// company fields and carried bytes stay as they stand. `lineCodes` are the
+// first bytes of records 2 onward in their sorted order. DosError 6 when the
+// last record would not fit a 16-bit record number.
+MultiplierRevisionHeader RebuildRevisionHeader(const MultiplierRevisionHeader& own,
+                                               const std::vector<std::uint8_t>& lineCodes,
+                                               const std::string* lineDates = nullptr);
+
 struct TerritoryFactorRecord {
   static constexpr std::size_t kRecordSize = 384;
   static constexpr std::size_t kCellCount = 90;
+  // The sort key: line code, territory and fleet code, compared as bytes.
+  static constexpr std::size_t kKeyLength = 7;
 
   // A new record: every single 1.0 (the 91st is written so and never read).
   TerritoryFactorRecord() { factors.fill(1.0f); }
