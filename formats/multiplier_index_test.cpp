@@ -109,10 +109,74 @@ TEST(MultiplierIndexTest, RevisionFileNames) {
   EXPECT_FALSE(MultiplierFileBelongsTo("NY0101.LO1  ", 'O', 1));
 }
 
+MultiplierIndexEntry MakeEntry(std::string state, std::string date, std::string name) {
+  MultiplierIndexEntry e;
+  e.stateCode = std::move(state);
+  e.effectiveDate = std::move(date);
+  e.fileName = std::move(name);
+  return e;
+}
+
+TEST(MultiplierIndexTest, SortDropsBlankedEntriesAndKeepsEqualKeysInFileOrder) {
+  const std::vector<MultiplierIndexEntry> entries = {
+      MakeEntry("NY", "010193", "NY010193.LO1"), MakeEntry("  ", "070193", "NY070193.LO1"),
+      MakeEntry("AL", "070194", "AL070194.LO1"), MakeEntry("ny", "123192", "ny123192.LO2"),
+      MakeEntry("NY", "010193", "NY010193.LO2"), MakeEntry("XX", "010190", "XX010190.LO1")};
+  const std::vector<MultiplierIndexEntry> sorted = SortIndexEntries(entries);
+  std::vector<std::string> names;
+  for (const auto& e : sorted) names.push_back(e.fileName);
+  EXPECT_EQ(names, (std::vector<std::string>{"AL070194.LO1", "ny123192.LO2", "NY010193.LO1",
+                                             "NY010193.LO2", "XX010190.LO1"}));
+  // The entries travel whole: their carried bytes stay.
+  EXPECT_EQ(sorted[0].Encode(), entries[2].Encode());
+}
+
+TEST(MultiplierIndexTest, RebuiltHeaderAndStateTable) {
+  // A lower-case code in the middle of its state's run neither splits the
+  // run nor takes the state's first record.
+  const std::vector<MultiplierIndexEntry> sorted = {
+      MakeEntry("AL", "070194", "AL070194.LO1"), MakeEntry("NY", "123192", "NY123192.LO1"),
+      MakeEntry("ny", "010193", "ny010193.LO1"), MakeEntry("NY", "070193", "NY070193.LO1"),
+      MakeEntry("XX", "010190", "XX010190.LO1"), MakeEntry("WY", "010190", "WY010190.LO1")};
+  const MultiplierIndexHead head = RebuildIndexHeader(sorted);
+  EXPECT_TRUE(head.header.IsSorted());
+  EXPECT_EQ(head.header.lastRecord, 11);
+  EXPECT_EQ(head.table.FirstRecordOf("AL"), 6);
+  EXPECT_EQ(head.table.FirstRecordOf("NY"), 7);
+  EXPECT_EQ(head.table.FirstRecordOf("WY"), 11);
+  EXPECT_EQ(head.table.FirstRecordOf("CA"), 0);
+
+  const std::vector<std::uint8_t> file = EncodeSortedIndex(sorted);
+  ASSERT_EQ(file.size(), 11u * 32);
+  EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 8),
+            (std::vector<std::uint8_t>{' ', ' ', 0xFF, 0xFF, 1, 0, 11, 0}));
+  // NY (index 32) sits at table bytes 64-65: record 4, bytes 7-8.
+  EXPECT_EQ(file[3 * 32 + 6], 7);
+  EXPECT_EQ(At(file, 5 * 32, 12), "AL070194AL07");
+
+  // An index emptied by deletion: the head records alone, an all-zero table.
+  const std::vector<std::uint8_t> empty = EncodeSortedIndex({});
+  ASSERT_EQ(empty.size(), 5u * 32);
+  EXPECT_EQ(empty[6], 5);
+  for (std::size_t r = 1; r < 5; ++r) {
+    EXPECT_EQ(At(empty, r * 32, 2), "  ");
+    for (std::size_t b = 2; b < 32; ++b) EXPECT_EQ(empty[r * 32 + b], 0) << r << " " << b;
+  }
+}
+
+TEST(MultiplierIndexTest, MoreEntriesThanRecordNumbersReachIsAnOverflow) {
+  const std::vector<MultiplierIndexEntry> many(32763, MakeEntry("NY", "010194", "NY010194.LO1"));
+  ExpectDosError(dos_error::kOverflow, [&] { RebuildIndexHeader(many); });
+  const std::vector<MultiplierIndexEntry> most(32762, MakeEntry("NY", "010194", "NY010194.LO1"));
+  EXPECT_EQ(RebuildIndexHeader(most).header.lastRecord, 32767);
+}
+
 TEST(MultiplierIndexTest, StateTableData) {
   EXPECT_EQ(kMultiplierStateTable[8].name, "Dist of Columbia");
   EXPECT_EQ(kMultiplierStateTable[52].code, "CW");
   EXPECT_EQ(MultiplierStateIndex("WY"), 51);
+  EXPECT_EQ(MultiplierStateIndex("ny"), 32);
+  EXPECT_EQ(MultiplierStateIndex("N"), -1);
 }
 
 TEST(MultiplierIndexTest, DamagedInputAndBadSubscripts) {

@@ -168,6 +168,74 @@ TEST(MultiplierRevisionTest, ShownCellsMapToStoredCells) {
                  [] { (void)StoredFactorCell(kPropertyLineCode, 0, 1); });
 }
 
+CheckedArray<std::int16_t, 65> Premiums() {
+  CheckedArray<std::int16_t, 65> p;
+  for (int s = 0; s < 65; ++s) p[s] = static_cast<std::int16_t>(100 + s);
+  return p;
+}
+
+TEST(MultiplierRevisionTest, NewHeaderHasAZeroLineTable) {
+  const auto b = ToVector(
+      NewRevisionHeader("NY", "ACME MUTUAL", "12345ABCD", 2, "01/01/95", Premiums()).Encode());
+  EXPECT_EQ(At(b, 0, 2), "NY");
+  EXPECT_EQ(b[2], 0);  // sorted mark 0
+  EXPECT_EQ(b[3], 0);
+  EXPECT_EQ(b[4], 1);
+  EXPECT_EQ(b[6], 1);  // last record 1
+  EXPECT_EQ(At(b, 8, 4), "    ");
+  // The line table is zero bytes: the General Liability word reads 0.
+  for (std::size_t i = 12; i < 36; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(At(b, 36, 11), "ACME MUTUAL");
+  EXPECT_EQ(At(b, 96, 9), "12345ABCD");
+  EXPECT_EQ(b[105], 2);
+  EXPECT_EQ(b[107], 0);
+  EXPECT_EQ(b[108], 0);
+  EXPECT_EQ(At(b, 109, 94), std::string(94, ' '));
+  EXPECT_EQ(At(b, 203, 8), "01/01/95");
+  EXPECT_EQ(b[211], 1);  // display allowed
+  EXPECT_EQ(b[213], 100);
+  EXPECT_EQ(b[213 + 2 * 64], 164);
+  EXPECT_EQ(b[343], 0);
+  EXPECT_EQ(At(b, 345, 39), std::string(39, ' '));
+}
+
+TEST(MultiplierRevisionTest, RebuiltHeaderChangesOnlyTheSortFields) {
+  std::vector<std::uint8_t> bytes = PatternRecord(384);
+  MultiplierRevisionHeader own = MultiplierRevisionHeader::Decode(bytes);
+  own.MarkTerritoriesAdded();
+  const std::vector<std::uint8_t> lineCodes = {1, 1, 7, 8, 8, 8, 10};
+  const auto rebuilt = ToVector(RebuildRevisionHeader(own, lineCodes).Encode());
+  EXPECT_EQ(rebuilt[2], 0xFF);
+  EXPECT_EQ(rebuilt[3], 0xFF);
+  EXPECT_EQ(rebuilt[4], 1);
+  EXPECT_EQ(rebuilt[5], 0);
+  EXPECT_EQ(rebuilt[6], 8);  // seven territory records behind the header
+  const MultiplierRevisionHeader h = MultiplierRevisionHeader::Decode(rebuilt);
+  EXPECT_EQ(h.LineFirstRecord(1), 2);
+  EXPECT_EQ(h.LineFirstRecord(7), 4);
+  EXPECT_EQ(h.LineFirstRecord(8), 5);
+  EXPECT_EQ(h.LineFirstRecord(10), 8);
+  EXPECT_EQ(h.LineFirstRecord(4), 0);
+  EXPECT_EQ(h.LineFirstRecord(0), 0);
+  // Everything from the company name on is the file's own, byte for byte,
+  // the carried bytes behind the last record too.
+  EXPECT_EQ(std::vector<std::uint8_t>(rebuilt.begin() + 36, rebuilt.end()),
+            std::vector<std::uint8_t>(bytes.begin() + 36, bytes.end()));
+  EXPECT_EQ(std::vector<std::uint8_t>(rebuilt.begin() + 8, rebuilt.begin() + 12),
+            std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12));
+
+  // Per-line dates changed in memory reach the header; nothing else moves.
+  std::string dates(96, ' ');
+  dates.replace(56, 8, "01/01/95");
+  const auto withDates = ToVector(RebuildRevisionHeader(own, lineCodes, &dates).Encode());
+  EXPECT_EQ(At(withDates, 107, 96), dates);
+  EXPECT_EQ(std::vector<std::uint8_t>(withDates.begin() + 203, withDates.end()),
+            std::vector<std::uint8_t>(bytes.begin() + 203, bytes.end()));
+
+  ExpectDosError(dos_error::kOverflow,
+                 [&] { RebuildRevisionHeader(own, std::vector<std::uint8_t>(32767, 7)); });
+}
+
 TEST(MultiplierRevisionTest, DamagedInputAndBadSubscripts) {
   for (std::size_t length : testing::WrongLengths(384)) {
     const std::vector<std::uint8_t> bad(length, ' ');
