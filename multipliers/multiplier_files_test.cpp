@@ -6,6 +6,7 @@
 
 #include "common/files/test_drives.hpp"
 #include "platform/dos_error_testing.hpp"
+#include "platform/file_fault_testing.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::multipliers {
@@ -126,14 +127,24 @@ TEST_F(MultiplierFilesTest, DeletingTheOnlyEntryLeavesTheHeadAndAnEmptyIndexIsDe
   EXPECT_FALSE(std::filesystem::exists(Index()));
 }
 
-TEST_F(MultiplierFilesTest, ASortThatCannotWriteLeavesTheOldIndex) {
+TEST_F(MultiplierFilesTest, ASortThatFailsAtAnyWriteLeavesTheOldIndexWhole) {
   files_.AddIndexEntry(Entry("NY", "070193", "NY070193.LO1"));
   files_.AddIndexEntry(Entry("AL", "010195", "AL010195.LO1"));
   const std::vector<std::uint8_t> before = Bytes(Index());
-  // The replacement beside the index cannot be made.
-  std::filesystem::create_directory(LossCost() / "LOSREV.ZQNEW");
-  EXPECT_NE(platform::CodeOf([&] { files_.SortIndex(); }), 0);
-  EXPECT_EQ(Bytes(Index()), before);
+  files_.SortIndex();
+  const std::vector<std::uint8_t> sorted = Bytes(Index());
+  ASSERT_NE(sorted, before);
+  const int swept = platform::SweepFileFaults(
+      [&] { platform::ReplaceFile(Index(), before); },
+      [&](bool) { platform::CodeOf([&] { files_.SortIndex(); }); },
+      [&](const platform::FileFault&) {
+        const std::vector<std::uint8_t> now = Bytes(Index());
+        EXPECT_TRUE(now == before || now == sorted);
+        for (const auto& entry : std::filesystem::directory_iterator(LossCost())) {
+          EXPECT_EQ(entry.path().filename().string(), "LOSREV");
+        }
+      });
+  EXPECT_GT(swept, 0);
 }
 
 class RevisionFileTest : public MultiplierFilesTest {
@@ -241,21 +252,38 @@ TEST_F(RevisionFileTest, ADeletedTerritoryIsDroppedAndNewLineDatesReachTheHeader
   EXPECT_EQ(h.allowDisplayFlag, 2);
 }
 
-TEST_F(RevisionFileTest, ASortThatFailsLeavesTheFileAsItWas) {
+TEST_F(RevisionFileTest, ASortThatFailsAtAnyWriteLeavesTheFileAsItWas) {
   files_.AddTerritoryRecords(kName, formats::kGeneralLiabilityLineCode, {"002", "001"},
                              FleetStatus::kNone);
   const std::vector<std::uint8_t> before = Bytes(File());
-  // The sorter's output cannot take its name.
+  ASSERT_EQ(files_.SortRevisionRecords(kName), 0);
+  const std::vector<std::uint8_t> sorted = Bytes(File());
+  const int swept = platform::SweepFileFaults(
+      [&] { platform::ReplaceFile(File(), before); },
+      [&](bool) { platform::CodeOf([&] { files_.SortRevisionRecords(kName); }); },
+      [&](const platform::FileFault&) {
+        const std::vector<std::uint8_t> now = Bytes(File());
+        EXPECT_TRUE(now == before || now == sorted);
+        for (const auto& entry : std::filesystem::directory_iterator(LossCost())) {
+          EXPECT_EQ(entry.path().filename().string(), std::string(kName));
+        }
+      });
+  EXPECT_GT(swept, 0);
+}
+
+TEST_F(RevisionFileTest, TwoRevisionsOfOneStateAndDateSortBesideTheirOwnNames) {
+  // The sorter's output of the first cannot take its name; the second's is its own.
   std::filesystem::create_directory(LossCost() / "NY010195.TO1");
+  files_.AddTerritoryRecords(kName, formats::kGeneralLiabilityLineCode, {"002", "001"},
+                             FleetStatus::kNone);
+  const std::vector<std::uint8_t> before = Bytes(File());
   EXPECT_NE(files_.SortRevisionRecords(kName), 0);
   EXPECT_EQ(Bytes(File()), before);
-  std::filesystem::remove(LossCost() / "NY010195.TO1");
-  // The same sort writes another revision's file beside its own name.
   files_.CreateRevisionFile("NY010195.LO2", header_);
-  std::filesystem::create_directory(LossCost() / "NY010195.TO1");
   files_.AddTerritoryRecords("NY010195.LO2", formats::kGeneralLiabilityLineCode, {"001"},
                              FleetStatus::kNone);
   EXPECT_EQ(files_.SortRevisionRecords("NY010195.LO2"), 0);
+  EXPECT_TRUE(files_.RevisionIsSorted("NY010195.LO2"));
 }
 
 TEST_F(RevisionFileTest, AMissingRevisionFileReadsAsEmptyAndIsNotCreated) {
