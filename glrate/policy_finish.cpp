@@ -121,12 +121,11 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath) {
   const std::vector<std::uint8_t> storedBytes = platform::ReadWholeFile(policyHostPath);
-  const PolicyFileImage stored = PolicyFileImage::FromBytes(storedBytes);
   // The pass works on a copy of the block too: a pass that fails hands
   // nothing half refreshed to the error handler's hand-over.
   RaterSharedBlock working = block;
   PolicyPass pass(working, tables, handOverMode, screen, steps);
-  const PolicyFileImage refreshed = pass.Refresh(stored);
+  const PolicyFileImage refreshed = pass.Refresh(PolicyFileImage::FromBytes(storedBytes));
   // Writing the files is the finish's work.
   const StepScope finish(10000);
   // The policy and the region file change together or not at all (see

@@ -124,8 +124,8 @@ std::int16_t& PolicyPass::Status(int lineNumber) {
   return LineTableCell(kLineStatusRow, lineNumber);
 }
 
-PolicyFileImage PolicyPass::Refresh(const PolicyFileImage& stored) {
-  image_ = stored;
+PolicyFileImage PolicyPass::Refresh(PolicyFileImage stored) {
+  image_ = std::move(stored);
   if (image_.RecordCount() < 1) {
     throw DosError(dos_error::kInputPastEnd,
                    "Input past end: the policy work file holds no header record");

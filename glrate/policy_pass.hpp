@@ -94,9 +94,10 @@ class PolicyPass {
   PolicyPass(RaterSharedBlock& block, const PolicyPassTables& tables, int handOverMode,
              platform::Screen* screen = nullptr, PolicyLevelSteps steps = {});
 
-  // RefreshPolicyFile, steps 3 on, over a copy of the image. Returns the
-  // refreshed image; the one given is not touched. Raises DosError.
-  PolicyFileImage Refresh(const PolicyFileImage& stored);
+  // RefreshPolicyFile, steps 3 on, over the image given (a copy, unless
+  // the caller moves its own in). Returns the refreshed image. Raises
+  // DosError.
+  PolicyFileImage Refresh(PolicyFileImage stored);
 
   // The subroutines, in the order RefreshPolicyFile runs them.
   void ReadPolicyHeader();
