@@ -1,9 +1,9 @@
 // The record sorter (adding every record and writing the sorted file)
 // against std::sort of the same records in memory, for 10^5 and 10^6
 // records of 32 and 256 bytes, with a table that holds every record (no
-// run files) and with one of 1 MiB (run files and merges). The sorter's
-// peak heap is a counter too: with run files it stays near the table's size
-// whatever the number of records.
+// run files) and with one of 1 MiB (run files and merges), each time into
+// a new file. The sorter's peak heap is a counter too: with run files it
+// stays near the table's size whatever the number of records.
 #include <malloc.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <random>
 #include <string>
@@ -56,6 +57,7 @@ namespace {
 
 using namespace zq;
 constexpr std::size_t kKeyLength = 8;
+const platform::TempDir* gDir = nullptr;
 constexpr std::size_t kRunFileTable = std::size_t{1} << 20;
 
 const std::vector<char>& Records(std::size_t count, std::size_t length) {
@@ -114,6 +116,9 @@ void Sorter(benchmark::State& state) {
   int runs = 0;
   std::size_t peak = 0;
   for (auto _ : state) {
+    // Sorted into a new file each time: what is timed is the sort, not the
+    // flush that replacing the last round's file calls for.
+    std::filesystem::remove(gDir->path() / "SORTED.TMP");
     int status = 0;
     const std::size_t before = gLiveHeap.load();
     gPeakHeap = before;
@@ -140,6 +145,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const platform::TempDir dir;
+  gDir = &dir;
   platform::Drives().MapDrive('C', dir.path());
   platform::Drives().SetCurrentDrive('C');
   benchmark::RegisterBenchmark("sorter vs std::sort", Sorter)
