@@ -103,7 +103,7 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
     const std::string where = " of record " + std::to_string(number);
     if (const auto* line = std::get_if<CoverageLineRecord>(&record)) {
       const int n = line->lineInts[formats::kLineIndex];
-      if (n < 0 || n > kLastLineNumber) {
+      if (n < 0 || n > b.layout.LastLineNumber()) {
         c.Fault("line number " + std::to_string(n) + where + " is outside the line table");
         continue;
       }
@@ -119,7 +119,7 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
       c.Int(name(2), b.lineTable[2][at], line->lineInts[formats::kLineStatus]);
     } else if (const auto* secondary = std::get_if<formats::SecondaryLineRecord>(&record)) {
       const int n = secondary->lineIndex;
-      if (n < 0 || n > kLastLineNumber) {
+      if (n < 0 || n > b.layout.LastLineNumber()) {
         c.Fault("line number " + std::to_string(n) + where + " is outside the line table");
         continue;
       }
@@ -128,7 +128,7 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
     }
   }
   // No entry names a record that does not hold its line.
-  for (int n = 0; n <= kLastLineNumber; ++n) {
+  for (int n = 0; n <= b.layout.LastLineNumber(); ++n) {
     const auto at = static_cast<std::size_t>(n);
     const std::int64_t number = b.lineTable[0][at];
     if (number != 0) {
@@ -158,7 +158,7 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
 void CheckSlot(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile& file) {
   if (b.classRefresh != "ON" && b.refreshSteps() == 0) return;
   const int n = b.slot.lineInts[formats::kLineIndex];
-  if (n < 0 || n > kLastLineNumber) return;
+  if (n < 0 || n > b.layout.LastLineNumber()) return;
   const CoverageLineRecord* line = LineAt(file, b.lineTable[0][static_cast<std::size_t>(n)]);
   if (line == nullptr) return;
   c.Ints("lineInts", b.slot.lineInts, line->lineInts, kStoredLineInts);

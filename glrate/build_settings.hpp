@@ -7,9 +7,67 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "glrate/block_layout.hpp"
+
 namespace zq::glrate {
+
+// The steps of the main sequence, each under the error handler.
+enum class MainStep : std::uint8_t {
+  kHideKeyLine,      // steps 1 and 2: the key line goes, the handler is armed
+  kWorkDrive,        // ZQD
+  kWorkFile,         // ZQWORK
+  kCompanyProfile,   // the company profile records
+  kStandbyTitle,     // the title box and "Please Standby"
+  kParameterFile,    // ZQP
+  kRegionFile,       // the region file
+  kRevisionRecord,   // the revision record of General Liability
+  kRateTable,        // the preset and the rate-table file
+  kClassGroups,      // the class-group file
+  kLossCostCheck,    // the loss-cost multiplier check
+  kCodeFactorFile,   // the multiplier option and the New York code-factor file
+  kRatingTables,     // the revision's rating tables
+  kDataTables,       // the tables of program data
+  kPromptTable,      // the prompt and field table
+  kPolicyFileNames,  // transaction code, label mode and the file names
+  kRefreshPolicy,    // the pass over the policy work file
+  kHandOver,         // the hand-over values and the chain
+};
+
+inline constexpr std::array kGeneration18Steps = {
+    MainStep::kHideKeyLine,     MainStep::kWorkDrive,      MainStep::kWorkFile,
+    MainStep::kCompanyProfile,  MainStep::kStandbyTitle,   MainStep::kParameterFile,
+    MainStep::kRegionFile,      MainStep::kRevisionRecord, MainStep::kRateTable,
+    MainStep::kClassGroups,     MainStep::kLossCostCheck,  MainStep::kCodeFactorFile,
+    MainStep::kRatingTables,    MainStep::kDataTables,     MainStep::kPromptTable,
+    MainStep::kPolicyFileNames, MainStep::kRefreshPolicy,  MainStep::kHandOver,
+};
+
+// How the pass reads and writes the current coverage line.
+enum class CoverageLineForm : std::uint8_t {
+  kWithLineFlags,  // bytes 618-619 hold the line flags
+};
+
+// How the rate-reduction file is read.
+enum class RateReductionForm : std::uint8_t {
+  kWithKeyword,  // the last item may be "ENABLERATEREDUCTION"
+  kNoKeyword,    // no keyword item: rateReductionEnabled keeps its value
+};
+
+// What a generation's pass is built from: the layout of its shared block
+// (with the size of its line table), the forms of its record codecs and
+// loaders, and the steps of its main sequence.
+struct GenerationForms {
+  std::int16_t generation = 18;
+  BlockLayout blockLayout = kGeneration18Layout;
+  CoverageLineForm coverageLines = CoverageLineForm::kWithLineFlags;
+  RateReductionForm rateReduction = RateReductionForm::kWithKeyword;
+  std::span<const MainStep> mainSteps = kGeneration18Steps;
+};
+
+inline constexpr GenerationForms kGeneration18Forms{};
 
 // Which New York rating tables a build loads.
 enum class NyLoaders : std::uint8_t {
@@ -53,6 +111,9 @@ struct SlotText {
 };
 
 struct BuildSettings {
+  // The forms of the build's generation.
+  GenerationForms forms = kGeneration18Forms;
+
   std::string_view dosName;  // the program's name, as it appears in messages
   std::string_view state;
   std::string_view stateCode;  // of its revisions: "CW" for countrywide

@@ -11,9 +11,9 @@ using platform::CodeOf;
 
 TEST(LineBoundsTest, LineNumbersAndSublinesOutsideTheTablesAreErrors) {
   using platform::dos_error::kSubscriptOutOfRange;
-  for (std::int16_t n : {0, 1, 205}) EXPECT_EQ(CheckedLineNumber(n, 2), n);
+  for (std::int16_t n : {0, 1, 205}) EXPECT_EQ(CheckedLineNumber(n, 2, 205), n);
   for (std::int16_t n : {-1, 206, 32767, -32768}) {
-    EXPECT_EQ(CodeOf([&] { CheckedLineNumber(n, 2); }), kSubscriptOutOfRange) << n;
+    EXPECT_EQ(CodeOf([&] { CheckedLineNumber(n, 2, 205); }), kSubscriptOutOfRange) << n;
   }
   for (std::int16_t s : {0, 1, 2}) EXPECT_EQ(CheckedSubline(s, 2), s);
   for (std::int16_t s : {-1, 3, 100}) {

@@ -105,6 +105,7 @@ void MakePolicyFileNames(RaterSharedBlock& block) {
 RaterPass::RaterPass(platform::Console& console, ChainFunction chain, const BuildSettings& settings)
     : console_(console), chain_(std::move(chain)), settings_(settings) {
   passTables_.build = &settings_;
+  block_.layout = settings_.forms.blockLayout;
 }
 
 const std::array<std::int16_t, 7>& RaterPass::ProductRow() const {
@@ -130,27 +131,14 @@ int RaterPass::Run(bool receiveHandOver) {
         Guarded([&] {
           Step(0);
           platform::HandOver handOver = platform::ReceiveHandOver();
-          if (handOver.block) block_ = RaterSharedBlock::Decode(*handOver.block);
+          if (handOver.block) {
+            block_ = RaterSharedBlock::Decode(*handOver.block, settings_.forms.blockLayout);
+          }
         });
       }
-      // Steps 1 and 2: the key line goes, the handler is armed by Guarded.
-      Guarded([&] {
-        Step(0);
-        console_.screen().SetKeyLineVisible(false);
-      });
-      RaterStartUpNY();
-      Guarded([&] { LoadRatingTables(); });
-      Guarded([&] { ReadDataTables(); });
-      Guarded([&] {
-        Step(10000);
-        BuildPromptTable(programData_, settings_, block_);
-      });
-      Guarded([&] {
-        Step(10000);
-        MakePolicyFileNames(block_);
-      });
-      Guarded([&] { RefreshPolicyFile(); });
-      Guarded([&] { HandOverAndChain(); });
+      for (const MainStep step : settings_.forms.mainSteps) {
+        Guarded([&] { RunStep(step); });
+      }
     } catch (const platform::UserBreak&) {
       // Ctrl-C at a prompt: the line below the screen says why the pass
       // ended (after an error, the error is what it names).
@@ -168,41 +156,81 @@ int RaterPass::Run(bool receiveHandOver) {
   return platform::kExitNormal;
 }
 
-void RaterPass::RaterStartUpNY() {
-  Guarded([&] {
-    Step(99);
-    block_.drivePrefixes[3] = platform::EnvironmentValue("ZQD");
-  });
-  Guarded([&] { LoadWorkFile(); });
-  Guarded([&] { ReadCompanyProfileRecords(); });
-  Guarded([&] {
-    platform::Screen& screen = console_.screen();
-    block_.titleCursorRow = 5;
-    block_.titleText = "General Liability";
-    ShowTitleHeader(screen, block_);
-    UseColour(screen, block_.colourAttributes[5]);
-    screen.PrintLine("Please Standby");
-    UseColour(screen, block_.colourAttributes[0]);
-    block_.titleCursorRow = 6;
-    console_.Present();
-  });
-  Guarded([&] { LoadParameterFile(); });
-  Guarded([&] { ReadRegionFile(); });
-  Guarded([&] { ReadRevisionRecord(); });
-  Guarded([&] {
-    Step(1010);
-    PresetRateFactorTables(block_);
-    ReadRateTableStep(block_);
-  });
-  Guarded([&] {
-    Step(1200);
-    ReadClassGroupStep(block_);
-  });
-  Guarded([&] { CheckLossCostMultipliers(); });
-  Guarded([&] {
-    Step(1200);
-    ReadCodeFactorStep(block_, settings_);
-  });
+void RaterPass::RunStep(MainStep step) {
+  switch (step) {
+    case MainStep::kHideKeyLine:
+      Step(0);
+      console_.screen().SetKeyLineVisible(false);
+      return;
+    case MainStep::kWorkDrive:
+      Step(99);
+      block_.drivePrefixes[3] = platform::EnvironmentValue("ZQD");
+      return;
+    case MainStep::kWorkFile:
+      LoadWorkFile();
+      return;
+    case MainStep::kCompanyProfile:
+      ReadCompanyProfileRecords();
+      return;
+    case MainStep::kStandbyTitle: {
+      platform::Screen& screen = console_.screen();
+      block_.titleCursorRow = 5;
+      block_.titleText = "General Liability";
+      ShowTitleHeader(screen, block_);
+      UseColour(screen, block_.colourAttributes[5]);
+      screen.PrintLine("Please Standby");
+      UseColour(screen, block_.colourAttributes[0]);
+      block_.titleCursorRow = 6;
+      console_.Present();
+      return;
+    }
+    case MainStep::kParameterFile:
+      LoadParameterFile();
+      return;
+    case MainStep::kRegionFile:
+      ReadRegionFile();
+      return;
+    case MainStep::kRevisionRecord:
+      ReadRevisionRecord();
+      return;
+    case MainStep::kRateTable:
+      Step(1010);
+      PresetRateFactorTables(block_);
+      ReadRateTableStep(block_);
+      return;
+    case MainStep::kClassGroups:
+      Step(1200);
+      ReadClassGroupStep(block_);
+      return;
+    case MainStep::kLossCostCheck:
+      CheckLossCostMultipliers();
+      return;
+    case MainStep::kCodeFactorFile:
+      Step(1200);
+      ReadCodeFactorStep(block_, settings_);
+      return;
+    case MainStep::kRatingTables:
+      LoadRatingTables();
+      return;
+    case MainStep::kDataTables:
+      ReadDataTables();
+      return;
+    case MainStep::kPromptTable:
+      Step(10000);
+      BuildPromptTable(programData_, settings_, block_);
+      return;
+    case MainStep::kPolicyFileNames:
+      Step(10000);
+      MakePolicyFileNames(block_);
+      return;
+    case MainStep::kRefreshPolicy:
+      RefreshPolicyFile();
+      return;
+    case MainStep::kHandOver:
+      HandOverAndChain();
+      return;
+  }
+  throw DosError(dos_error::kIllegalFunctionCall, "no such step of the main sequence");
 }
 
 void RaterPass::LoadRatingTables() {

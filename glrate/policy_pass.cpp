@@ -110,13 +110,13 @@ void CheckSubscript(long long index, long long low, long long high, const char* 
 
 std::int16_t& PolicyPass::LineTableCell(int row, int lineNumber) {
   CheckSubscript(row, 0, 4, "lineTable row");
-  CheckSubscript(lineNumber, 0, kLineTableEntries - 1, "lineTable");
+  CheckSubscript(lineNumber, 0, block_.layout.LastLineNumber(), "lineTable");
   return lineTable_[static_cast<std::size_t>(row)][static_cast<std::size_t>(lineNumber)];
 }
 
 std::int16_t PolicyPass::LineTable(int row, int lineNumber) const {
   CheckSubscript(row, 0, 4, "lineTable row");
-  CheckSubscript(lineNumber, 0, kLineTableEntries - 1, "lineTable");
+  CheckSubscript(lineNumber, 0, block_.layout.LastLineNumber(), "lineTable");
   return lineTable_[static_cast<std::size_t>(row)][static_cast<std::size_t>(lineNumber)];
 }
 
@@ -300,7 +300,8 @@ void PolicyPass::RefreshPolicyRecords() {
 
 void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
   PolicyRecordBuffer buffer = image_.Get(recordNumber);
-  const int n = CheckedLineNumber(formats::DecodeInt16(buffer.data() + 2), recordNumber);
+  const int n = CheckedLineNumber(formats::DecodeInt16(buffer.data() + 2), recordNumber,
+                                  block_.layout.LastLineNumber());
   const int s = CheckedSubline(formats::DecodeInt16(buffer.data() + 4), recordNumber);
   const std::int16_t status = BitNumber(formats::DecodeInt16(buffer.data() + 6));
   LineTableCell(kLineRecordRow, n) = static_cast<std::int16_t>(recordNumber);
@@ -340,8 +341,8 @@ void PolicyPass::RefreshCodeLine(std::int64_t recordNumber) {
 }
 
 void PolicyPass::IndexSecondaryLine(std::int64_t recordNumber) {
-  const int n =
-      CheckedLineNumber(formats::DecodeInt16(image_.Get(recordNumber).data() + 2), recordNumber);
+  const int n = CheckedLineNumber(formats::DecodeInt16(image_.Get(recordNumber).data() + 2),
+                                  recordNumber, block_.layout.LastLineNumber());
   LineTableCell(kLineSecondaryRow, n) = static_cast<std::int16_t>(recordNumber);
 }
 

@@ -179,7 +179,7 @@ class PolicyPass {
   // The policy records, the line table and slot 0 are the block's own: the
   // pass refreshes them in place.
   PolicyValues& values_;
-  std::array<std::array<std::int16_t, kLineTableEntries>, 5>& lineTable_;
+  glrate::LineTable& lineTable_;
   formats::CoverageLineRecord& slot_;
   std::int16_t refreshSteps_ = 0;
   bool classRefreshOn_ = false;

@@ -347,6 +347,32 @@ TEST_F(PolicyPassTest, LineNumbersAndSublinesOutsideTheTablesStopThePass) {
   EXPECT_THROW(pass.Refresh(image), platform::DosError);
 }
 
+TEST_F(PolicyPassTest, TheBlockLayoutsLineTableBoundsTheLineNumbers) {
+  // A layout of 201 entries a row: 200 is the highest line it holds.
+  block_.layout = BlockLayout{.version = 99, .lineTableEntries = 201};
+  SetTransaction(2);
+  for (const std::int16_t n : {std::int16_t{200}, std::int16_t{201}}) {
+    SCOPED_TRACE(n);
+    PolicyWorkFile stored = Policy();
+    PolicyFileImage image = Image(stored);
+    PolicyRecordBuffer line = image.Get(6);  // the last coverage line
+    formats::EncodeInt16(line.data() + 2, n);
+    image.Put(6, line);
+    PolicyPass pass(block_, tables_, 1);
+    if (n == 200) {
+      pass.Refresh(image);
+      EXPECT_EQ(block_.lineTable[0][200], 6);
+    } else {
+      try {
+        pass.Refresh(image);
+        ADD_FAILURE() << "line 201 was taken";
+      } catch (const platform::DosError& e) {
+        EXPECT_EQ(e.code(), dos_error::kSubscriptOutOfRange);
+      }
+    }
+  }
+}
+
 TEST_F(PolicyPassTest, FullLineTableRefreshesLines0To205) {
   SetTransaction(5);
   options_ = fixtures::LargestPolicyOptions();
@@ -361,8 +387,8 @@ TEST_F(PolicyPassTest, FullLineTableRefreshesLines0To205) {
       ++lines;
     }
   }
-  EXPECT_EQ(lines, kLineTableEntries);
-  EXPECT_EQ(after.header.headerInts[34], kLineTableEntries);
+  EXPECT_EQ(lines, kGeneration18Layout.lineTableEntries);
+  EXPECT_EQ(after.header.headerInts[34], kGeneration18Layout.lineTableEntries);
   EXPECT_EQ(after.header.headerInts[33], 205);
 }
 

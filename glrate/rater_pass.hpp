@@ -1,5 +1,6 @@
-// The re-rating pass of General Liability, New York build: the main
-// sequence (RaterMainNY), its start-up (RaterStartUpNY) and the hand-over.
+// The re-rating pass of General Liability: the main sequence, whose steps
+// each build's settings name (New York's is RaterMainNY), its start-up and
+// the hand-over.
 // The steps live in several sources, one per concern: settings_loaders.cpp,
 // region_loader.cpp, revision_lookup.cpp and main_sequence.cpp.
 #pragma once
@@ -66,9 +67,10 @@ class RaterPass {
   RaterPass(platform::Console& console, ChainFunction chain,
             const BuildSettings& settings = kGlra1Settings);
 
-  // RaterMainNY's sequence. Returns the exit status when the pass ends
-  // through the error handler or a script that ran out; after a chain it
-  // returns only when the chain function does (tests).
+  // The steps the build's settings name, in their order, each under the
+  // error handler. Returns the exit status when the pass ends through the
+  // error handler or a script that ran out; after a chain it returns only
+  // when the chain function does (tests).
   int Run(bool receiveHandOver = false);
   // What the last error said, for the log behind the screen.
   const std::string& errorDetail() const { return errorDetail_; }
@@ -81,8 +83,8 @@ class RaterPass {
   const platform::RecordFile& multiplierFile() const { return multiplierFile_; }
   int handOverMode() const { return handOverMode_; }
 
-  // The steps, in the order of the main sequence. Each raises DosError.
-  void RaterStartUpNY();
+  // One step of the main sequence. Each raises DosError.
+  void RunStep(MainStep step);
   void LoadWorkFile();
   void ReadCompanyProfileRecords();
   void LoadParameterFile();

@@ -605,5 +605,31 @@ TEST_F(RaterPassTest, ChainedToThePassKeepsWhatItDoesNotSet) {
   ExpectError(dos_error::kIllegalFunctionCall, 0);
 }
 
+// A build whose sequence ends after the settings files: the pass runs
+// those steps only, in their order, and neither reads on nor chains.
+constexpr std::array kSettingsStepsOnly = {MainStep::kHideKeyLine, MainStep::kWorkDrive,
+                                           MainStep::kWorkFile, MainStep::kCompanyProfile};
+constexpr BuildSettings kSettingsOnlyBuild = [] {
+  BuildSettings s = kGlra9Settings;
+  s.forms.mainSteps = kSettingsStepsOnly;
+  return s;
+}();
+
+TEST_F(RaterPassTest, TheBuildsSettingsNameTheStepsOfTheMainSequence) {
+  console_ = std::make_unique<platform::Console>(
+      platform::MakeScriptBackend(platform::ParseKeyScript(""), ""));
+  RaterPass pass(
+      *console_,
+      [this](std::string_view, std::span<const std::uint8_t>,
+             std::span<const platform::HandedOverFile>) { chained_.called = true; },
+      kSettingsOnlyBuild);
+  EXPECT_EQ(pass.Run(), platform::kExitNormal) << pass.errorDetail();
+  EXPECT_FALSE(chained_.called);
+  EXPECT_EQ(pass.block().drivePrefixes[3], "C:");
+  EXPECT_FALSE(pass.block().drivePrefixes[0].empty()) << "ZQWORK was read";
+  EXPECT_TRUE(pass.block().parameterStrings[0].empty()) << "ZQP is not a step of this build";
+  EXPECT_TRUE(pass.block().revisionId.empty());
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -142,7 +142,9 @@ void VisitPolicyValues(Io& io, Block& b) {
   for (auto& group : header.groups) io.Int(group.word);
   for (auto& group : header.groups) io.Ints(group.codes);
   for (auto& group : header.groups) io.Reals(group.factors);
-  for (auto& row : b.lineTable) io.Ints(row);
+  for (auto& row : b.lineTable) {
+    io.Ints(std::span(row).first(static_cast<std::size_t>(b.layout.lineTableEntries)));
+  }
 
   auto& slot = b.slot;
   io.Ints(slot.lineInts);
@@ -492,21 +494,43 @@ void RaterSharedBlock::ForgetValuesNotCarried() {
   policy.memo.recordMarker = fresh.memo.recordMarker;
 }
 
-std::size_t RaterSharedBlock::EncodedSize() {
-  static const std::size_t size = [] {
-    Measurer m;
-    RaterSharedBlock empty;
-    VisitMembers(m, empty);
-    return kPreambleSize + m.size;
+namespace {
+
+std::size_t MeasuredSize(const BlockLayout& layout) {
+  Measurer m;
+  RaterSharedBlock empty;
+  empty.layout = layout;
+  VisitMembers(m, empty);
+  return kPreambleSize + m.size;
+}
+
+const BlockLayout* KnownLayout(std::uint16_t version) {
+  for (const BlockLayout& layout : kBlockLayouts) {
+    if (layout.version == version) return &layout;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t RaterSharedBlock::EncodedSize(const BlockLayout& layout) {
+  // Measured once per layout.
+  static const std::array<std::size_t, kBlockLayouts.size()> sizes = [] {
+    std::array<std::size_t, kBlockLayouts.size()> s{};
+    for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) s[i] = MeasuredSize(kBlockLayouts[i]);
+    return s;
   }();
-  return size;
+  for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) {
+    if (kBlockLayouts[i] == layout) return sizes[i];
+  }
+  return MeasuredSize(layout);
 }
 
 std::vector<std::uint8_t> RaterSharedBlock::Encode() const {
-  const std::size_t size = EncodedSize();
+  const std::size_t size = EncodedSize(layout);
   // Zero-filled: the room behind each text and the unused rating rows stay 0.
   std::vector<std::uint8_t> out(size);
-  formats::EncodeFixed16(out.data(), kVersion);
+  formats::EncodeFixed16(out.data(), layout.version);
   formats::EncodeFixed32(out.data() + 2, static_cast<std::uint32_t>(size));
   Writer w(out.data() + kPreambleSize);
   VisitMembers(w, *this);
@@ -519,17 +543,34 @@ RaterSharedBlock RaterSharedBlock::Decode(std::span<const std::uint8_t> bytes) {
                    "shared block of " + std::to_string(bytes.size()) + " bytes");
   }
   const std::uint16_t version = formats::DecodeFixed16(bytes.data());
-  if (version != kVersion) {
+  const BlockLayout* layout = KnownLayout(version);
+  if (layout == nullptr) {
+    throw DosError(
+        dos_error::kIllegalFunctionCall,
+        "shared block version " + std::to_string(version) + " is not one this program reads");
+  }
+  return Decode(bytes, *layout);
+}
+
+RaterSharedBlock RaterSharedBlock::Decode(std::span<const std::uint8_t> bytes,
+                                          const BlockLayout& expected) {
+  if (bytes.size() < kPreambleSize) {
+    throw DosError(dos_error::kInputPastEnd,
+                   "shared block of " + std::to_string(bytes.size()) + " bytes");
+  }
+  const std::uint16_t version = formats::DecodeFixed16(bytes.data());
+  if (version != expected.version) {
     throw DosError(dos_error::kIllegalFunctionCall,
                    "shared block version " + std::to_string(version) + ", this program reads " +
-                       std::to_string(kVersion));
+                       std::to_string(expected.version));
   }
-  const std::size_t size = EncodedSize();
+  const std::size_t size = EncodedSize(expected);
   if (bytes.size() != size || formats::DecodeFixed32(bytes.data() + 2) != size) {
     throw DosError(dos_error::kInputPastEnd, "shared block of " + std::to_string(bytes.size()) +
                                                  " bytes, expected " + std::to_string(size));
   }
   RaterSharedBlock block;
+  block.layout = expected;
   Reader r(bytes.data() + kPreambleSize);
   VisitMembers(r, block);
   return block;

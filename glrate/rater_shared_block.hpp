@@ -1,8 +1,8 @@
 // RaterSharedBlock: the values a re-rating pass hands to the program it
 // chains to. Both sides are built from this one declaration and exchange it
-// in one fixed little-endian layout:
+// in the fixed little-endian layout of the pass's generation (block_layout.hpp):
 //
-//   offset 0  uint16  layout version (kVersion)
+//   offset 0  uint16  layout version
 //   offset 2  uint32  length of the whole encoding in bytes
 //   offset 6  the members in the order of VisitMembers (rater_shared_block.cpp):
 //             int16 fields as 2 bytes, reals as 4-byte IEEE singles, code
@@ -10,8 +10,9 @@
 //             fixed capacity (zero bytes behind the text); a text of more
 //             than 255 characters (classRecordText) has a 2-byte length.
 //
-// The layout must not change without bumping kVersion: the receiving
-// programs refuse a block of another version.
+// The layouts differ in the size of the line table. A layout must not
+// change without a new version: the receiving programs refuse a version
+// they do not know.
 #pragma once
 
 #include <array>
@@ -31,6 +32,7 @@
 #include "formats/rate_reduction_file.hpp"
 #include "formats/rate_table_file.hpp"
 #include "formats/territory_file.hpp"
+#include "glrate/block_layout.hpp"
 #include "glrate/line_bounds.hpp"
 #include "glrate/pass_registers.hpp"
 #include "glrate/policy_values.hpp"
@@ -39,9 +41,15 @@
 
 namespace zq::glrate {
 
+using LineTable = std::array<std::array<std::int16_t, kMaxLineTableEntries>, 5>;
+
 struct RaterSharedBlock {
-  // Must change whenever the encoded layout changes.
-  static constexpr std::uint16_t kVersion = 6;
+  // The generation-18 layout's version.
+  static constexpr std::uint16_t kVersion = kGeneration18Layout.version;
+
+  // The layout this block is exchanged in, fixed by the build that makes it
+  // or read from the block received.
+  BlockLayout layout = kGeneration18Layout;
 
   // Text capacities of the layout (they are part of it).
   static constexpr std::size_t kPackedStringCapacity = 101;
@@ -148,8 +156,10 @@ struct RaterSharedBlock {
   static constexpr std::size_t kClassRecordTextCapacity = 300;
   static constexpr std::array<std::size_t, 5> kLineTextCapacities = formats::kLineTextWidths;
   // lineTable[row][line number]: row 0 the record, 1 the subline, 2 the
-  // status, 3 cleared with them, 4 the record of the secondary line.
-  std::array<std::array<std::int16_t, kLineTableEntries>, 5> lineTable{};
+  // status, 3 cleared with them, 4 the record of the secondary line. The
+  // layout's lineTableEntries of each row are used and travel; the room
+  // behind them stays 0.
+  LineTable lineTable{};
   // Slot 0 of the line tables: the current line as last unpacked and
   // packed. Its type, line word, the current line values A and B and its
   // carried bytes are not part of the block; they travel in the record only.
@@ -216,11 +226,14 @@ struct RaterSharedBlock {
   // Row of the product table; DosError 9 outside 0..11.
   const std::array<std::int16_t, 7>& ProductRow(int row) const;
 
-  // A text longer than its capacity is DosError 6 (it would not survive).
+  // In the block's layout. A text longer than its capacity is DosError 6
+  // (it would not survive).
   std::vector<std::uint8_t> Encode() const;
-  // DosError 62 for a short or long block, DosError 5 for another version.
+  // A block of any layout of kBlockLayouts, or only of `expected`. DosError
+  // 62 for a short or long block, DosError 5 for another version.
   static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes);
-  static std::size_t EncodedSize();
+  static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes, const BlockLayout& expected);
+  static std::size_t EncodedSize(const BlockLayout& layout = kGeneration18Layout);
 
   friend bool operator==(const RaterSharedBlock&, const RaterSharedBlock&) = default;
 };

@@ -248,5 +248,28 @@ TEST(RaterSharedBlockTest, WhatTheRecordsHoldInMemoryOnlyStaysBehind) {
   EXPECT_EQ(received.Encode(), SampleBlock().Encode());
 }
 
+TEST(RaterSharedBlockTest, EachLayoutCarriesItsLineTableUnderItsOwnVersion) {
+  constexpr BlockLayout kSmaller{.version = 99, .lineTableEntries = 201};
+  RaterSharedBlock block = SampleBlock();
+  block.lineTable[2][205] = 0;  // outside the smaller table
+  block.lineTable[2][200] = 20;
+  block.layout = kSmaller;
+  const std::vector<std::uint8_t> bytes = block.Encode();
+  // Five rows of five entries fewer.
+  EXPECT_EQ(bytes.size(), RaterSharedBlock::EncodedSize() - 5 * 5 * 2);
+  EXPECT_EQ(bytes.size(), RaterSharedBlock::EncodedSize(kSmaller));
+  EXPECT_EQ(formats::DecodeFixed16(bytes.data()), 99);
+  EXPECT_EQ(RaterSharedBlock::Decode(bytes, kSmaller), block);
+  // A program that knows only the listed layouts refuses it, and a program
+  // of one layout refuses the others.
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes); }), dos_error::kIllegalFunctionCall);
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes, kGeneration18Layout); }),
+            dos_error::kIllegalFunctionCall);
+  const std::vector<std::uint8_t> generation18 = SampleBlock().Encode();
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(generation18, kSmaller); }),
+            dos_error::kIllegalFunctionCall);
+  EXPECT_EQ(RaterSharedBlock::Decode(generation18).layout, kGeneration18Layout);
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -83,7 +83,8 @@ void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> mul
   formats::ReadIndexTableFile(drive, block.RevisionFileName(4), block.ratingMatrix,
                               block.ratingTableKeys, lossCost, multiplierHeader);
   NamingTheTable(block.RevisionFileName(10), [&] {
-    formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables);
+    formats::ReadRateReductionFile(drive, block.RevisionFileName(10), block.rateReductionTables,
+                                   settings.forms.rateReduction == RateReductionForm::kWithKeyword);
   });
   if (settings.ReadsNyFactorFiles()) {
     formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);

@@ -72,7 +72,7 @@ void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWo
             << Status(b.policy.header.headerInts[2]) << "; active lines " << b.activeLines(0)
             << ", " << b.activeLines(1) << ", " << b.activeLines(2) << "; refresh steps "
             << b.refreshSteps() << ", class refresh " << b.classRefresh << "\n";
-  for (int n = 0; n <= glrate::kLastLineNumber; ++n) {
+  for (int n = 0; n <= b.layout.LastLineNumber(); ++n) {
     const auto at = static_cast<std::size_t>(n);
     if (b.lineTable[0][at] == 0 && b.lineTable[4][at] == 0) continue;
     std::cout << "    block line " << n << ": record " << b.lineTable[0][at] << ", subline "

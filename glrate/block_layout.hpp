@@ -1,0 +1,29 @@
+// The layouts RaterSharedBlock is exchanged in. A generation's builds fix
+// theirs when they are built (BuildSettings::forms); the receiving programs
+// read every layout listed here and refuse any other version.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zq::glrate {
+
+struct BlockLayout {
+  // Stored first in every block; it must change whenever the layout does.
+  std::uint16_t version = 0;
+  // Entries of each row of lineTable: line numbers 0 to lineTableEntries - 1.
+  std::int16_t lineTableEntries = 0;
+
+  constexpr int LastLineNumber() const { return lineTableEntries - 1; }
+  friend constexpr bool operator==(const BlockLayout&, const BlockLayout&) = default;
+};
+
+// The largest line table of any layout: the block's rows have this room.
+inline constexpr int kMaxLineTableEntries = 206;
+
+inline constexpr BlockLayout kGeneration18Layout{.version = 6, .lineTableEntries = 206};
+
+// Every layout a receiving program reads.
+inline constexpr std::array<BlockLayout, 1> kBlockLayouts = {kGeneration18Layout};
+
+}  // namespace zq::glrate
