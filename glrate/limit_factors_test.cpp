@@ -72,6 +72,7 @@ SmallMatrix RatingMatrixOfTheTests() {
   m.AddTable(4, 38, 0);
   m.AddTable(7, 44, 0, 2);
   m.AddTable(14, 50, 0);
+  m.AddTable(10, 56, 0, 1);
   // Limit code 1 of table 1 in column 1, limit code 2 in column 0.
   m.SetList(1, 1, {100, 300, 500});
   m.SetList(1, 0, {200, 600});
@@ -99,6 +100,13 @@ SmallMatrix RatingMatrixOfTheTests() {
   m.Set(7, 1, 2, 950);
   m.Set(7, 1, 3, 975);
   m.Set(7, 1, 4, 990);
+  // Table 10, the products deductibles of group word 2: codes 500 and 750.
+  m.Set(10, 0, 0, 500);
+  m.Set(10, 1, 0, 750);
+  m.Set(10, 1, 1, 43);
+  m.Set(10, 1, 2, 800);
+  m.Set(10, 1, 3, 850);
+  m.Set(10, 1, 4, 900);
   // Yearly factors of table 14: column y, rows 0-2.
   for (int y = 0; y < 5; ++y) m.Set(14, y, 2, 100);
   m.Set(14, 0, 0, 50);
@@ -290,6 +298,22 @@ TEST(DeductibleFactorsTest, TheDeductibleCodeSelectsItsColumnOfTheTable) {
   EXPECT_EQ(header.groups[2].codes, (std::array<std::int16_t, 8>{5, 5, 5, 5, 0, 500, 8, 1}));
 }
 
+TEST(DeductibleFactorsTest, ProductsDeductiblesComeFromTablesTenToTwelve) {
+  const SmallMatrix m = RatingMatrixOfTheTests();
+  formats::PolicyHeaderRecord header = DeductibleHeader(500);
+  auto& g1 = header.groups[1];
+  g1.word = 2;  // table 10, where the premises tables would give 7
+  g1.codes[5] = 750;
+  g1.codes[7] = 1;
+  LimitFactorState state;
+  DeductibleFactors(m.Tables(), header, state, 0);
+  EXPECT_EQ(g1.codes, (std::array<std::int16_t, 8>{10, 0, 2, 1, 0, 750, 43, 1}));
+  EXPECT_EQ(g1.factors, (std::array<float, 3>{0.8f, 0.85f, 0.9f}));
+  // Group 0 was searched in its own table 7 all the same.
+  EXPECT_EQ(header.groups[0].codes[0], 7);
+  EXPECT_EQ(header.groups[0].factors[0], 0.95f);
+}
+
 TEST(DeductibleFactorsTest, CodesAreSearchedInColumnsZeroToTheTablesCount) {
   const SmallMatrix m = RatingMatrixOfTheTests();
   struct Case {
@@ -314,7 +338,7 @@ TEST(DeductibleFactorsTest, CodesAreSearchedInColumnsZeroToTheTablesCount) {
 
 TEST(DeductibleFactorsTest, ADeductibleTableMissingFromTheMatrixFindsNothing) {
   const SmallMatrix m = RatingMatrixOfTheTests();
-  for (std::int16_t word : {5, 100}) {  // tables 10 and 105
+  for (std::int16_t word : {6, 100}) {  // tables 11 and 105
     formats::PolicyHeaderRecord header = DeductibleHeader(500);
     header.groups[0].word = word;
     LimitFactorState state;

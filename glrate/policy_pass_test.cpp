@@ -224,6 +224,194 @@ TEST_F(PolicyPassTest, PackageEntriesReopenAndTheirDifferencesClear) {
   EXPECT_EQ(block_.passRegisters[kRegisterStatusRecord], 8);
 }
 
+TEST_F(PolicyPassTest, DeletedLinesCountAsActiveOnlyUnderTransaction5) {
+  struct Case {
+    int transaction;
+    std::int16_t status;
+    std::int16_t active;  // of the three lines
+  };
+  for (const Case c : {Case{5, 6, 3}, Case{4, 6, 0}, Case{2, 6, 0}, Case{5, 7, 0}, Case{4, 5, 3}}) {
+    SCOPED_TRACE(std::to_string(c.transaction) + " " + std::to_string(c.status));
+    SetTransaction(c.transaction);
+    options_.lineStatus = c.status;
+    const PolicyWorkFile after = Run(Policy());
+    EXPECT_EQ(after.header.headerInts[34], c.active);
+    EXPECT_EQ(after.header.groups[1].ints[3], c.active / 3);
+  }
+}
+
+TEST_F(PolicyPassTest, TheHeaderKeepsTheHigherLineNumberAndRebuildsSublineBitsAboveFour) {
+  block_.productTable[kLob][5] = 1;  // no refresh steps
+  block_.regionCodes[kLob] = 1;      // the lines do not raise the highest line number
+  SetTransaction(2);
+  struct Highest {
+    std::int16_t kept;
+    std::int16_t stored;
+    std::int16_t after;
+  };
+  for (const Highest c : {Highest{50, 10, 50}, Highest{5, 10, 10}}) {
+    block_.policy.header.headerInts[33] = c.kept;
+    PolicyWorkFile stored = Policy();
+    stored.header.headerInts[33] = c.stored;
+    EXPECT_EQ(Run(stored).header.headerInts[33], c.after) << c.kept;
+  }
+  // Subline statuses 2, 1, 5: bits 0 and 2 when the stored bits are rebuilt.
+  struct Bits {
+    std::int16_t stored;
+    std::int16_t after;
+  };
+  for (const Bits c : {Bits{7, 5}, Bits{16, 5}, Bits{4, 4}, Bits{3, 3}}) {
+    PolicyWorkFile stored = Policy();
+    stored.header.headerInts[0] = 2;
+    stored.header.headerInts[1] = 1;
+    stored.header.headerInts[2] = 5;
+    stored.header.headerInts[3] = c.stored;
+    EXPECT_EQ(Run(stored).header.headerInts[3], c.after) << c.stored;
+  }
+}
+
+TEST_F(PolicyPassTest, TheSlotSubStatusIsUnchangedBelowTransaction3) {
+  for (const auto& [code, expected] : {std::pair{1, 4}, {2, 4}, {3, 1}, {4, 1}, {5, 1}}) {
+    SetTransaction(code);
+    PolicyWorkFile stored = Policy();
+    PolicyPass pass(block_, tables_, 1);
+    pass.Refresh(Image(stored));
+    EXPECT_EQ(pass.slotLineSubStatus(), expected) << code;
+  }
+}
+
+TEST_F(PolicyPassTest, ManualAmountsBySignTransactionAndRefreshStep) {
+  block_.regionStrings[22] = std::string(4, '\0');
+  formats::EncodeReal(reinterpret_cast<std::uint8_t*>(block_.regionStrings[22].data()), 1.1f);
+  struct Case {
+    int transaction;
+    std::int16_t subStatus;
+    float amount0;  // amount 1 of manual lines 0 (250) and 2 (-100, a return premium)
+    float amount2;
+  };
+  const Case cases[] = {
+      {3, 1, 0.0f, 0.0f},  // a transaction-3 pass after another: step 1 clears amount 1
+      {8, 6, 275.0f, -110.0f}, {4, 6, 275.0f, -110.0f}, {5, 3, 275.0f, -110.0f}, {1, 4, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transaction);
+    SetTransaction(c.transaction);
+    PolicyWorkFile stored = Policy();
+    auto& rows = std::get<formats::ManualLinesRecord>(stored.records.at(7)).manualReals;
+    rows[0] = {250.0f, 44.0f, 1.0f};
+    rows[2] = {-100.0f, 33.0f, 1.0f};
+    const PolicyWorkFile after = Run(stored);
+    const auto& manual = std::get<formats::ManualLinesRecord>(after.records.at(7));
+    EXPECT_EQ(manual.manualSubStatus, c.subStatus);
+    EXPECT_EQ(manual.manualReals[0][1], c.amount0);
+    EXPECT_EQ(manual.manualReals[2][1], c.amount2);
+  }
+}
+
+TEST_F(PolicyPassTest, OldPremiumOfAReopenedLine) {
+  SetTransaction(5);
+  struct Case {
+    std::int16_t groupInt1;
+    std::int16_t groupInt7;
+    bool minimum;  // "Old" takes the minimum premium rather than "New"
+  };
+  // Record 2 holds line 1 of subline 0.
+  for (const Case c : {Case{2, 1, true}, Case{2, 2, false}, Case{1, 1, false}, Case{3, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.groupInt1) + " " + std::to_string(c.groupInt7));
+    PolicyWorkFile stored = Policy();
+    stored.header.groups[0].ints[1] = c.groupInt1;
+    stored.header.groups[0].ints[7] = c.groupInt7;
+    const CoverageLineRecord storedLine = LineAt(stored, 2);
+    const CoverageLineRecord& line = LineAt(Run(stored), 2);
+    EXPECT_EQ(line.worksheet[0][kStepOld], c.minimum ? storedLine.worksheet[1][kStepPremium]
+                                                     : storedLine.worksheet[0][kStepNew]);
+    EXPECT_EQ(line.worksheet[1][kStepOld], storedLine.worksheet[1][kStepPremium]);
+  }
+}
+
+TEST_F(PolicyPassTest, AThirdRowWithoutItsPbAmountReopensWithNothingOld) {
+  SetTransaction(5);
+  // Record 6 holds line 3 of subline 2, the line with a third worksheet row.
+  for (const float pb : {0.0f, 12.5f}) {
+    SCOPED_TRACE(pb);
+    PolicyWorkFile stored = Policy();
+    std::get<CoverageLineRecord>(stored.records.at(4)).worksheet[2][kStepPb] = pb;
+    const CoverageLineRecord storedLine = LineAt(stored, 6);
+    const CoverageLineRecord& line = LineAt(Run(stored), 6);
+    EXPECT_EQ(line.worksheet[2][kStepOld], pb == 0.0f ? 0.0f : storedLine.worksheet[2][kStepNew]);
+    EXPECT_EQ(line.currentLineValueB, pb == 0.0f ? 0.0f : storedLine.worksheet[2][kStepPremium]);
+  }
+}
+
+TEST_F(PolicyPassTest, PackageStatusesAndCouplesByTransaction) {
+  struct Case {
+    int transaction;
+    std::int16_t before;
+    std::int16_t after;
+    bool coupleKept;  // element 1 of the entry's couple
+  };
+  const Case cases[] = {
+      {5, 6, 3, false}, {2, 6, 7, true},  {4, 6, 7, true},
+      {2, 8, 7, true},  {2, 1, 4, false}, {4, 1, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.transaction) + " " + std::to_string(c.before));
+    SetTransaction(c.transaction);
+    PolicyWorkFile stored = Policy();
+    auto& package = std::get<formats::PolicyStatusRecord>(stored.records.at(6));
+    package.packageStatuses[0] = c.before;
+    package.packageCouples[0] = {4.0f, 2.5f};
+    const PolicyWorkFile after = Run(stored);
+    const auto& refreshed = std::get<formats::PolicyStatusRecord>(after.records.at(6));
+    EXPECT_EQ(refreshed.packageStatuses[0], c.after);
+    EXPECT_EQ(refreshed.packageCouples[0][0], 0.0f);
+    EXPECT_EQ(refreshed.packageCouples[0][1], c.coupleKept ? 2.5f : 0.0f);
+  }
+}
+
+TEST_F(PolicyPassTest, PackageStep1DropsAnInactiveEntryWithItsRows) {
+  SetTransaction(3);  // after another kind of pass: step 1
+  PolicyWorkFile stored = Policy();
+  auto& package = std::get<formats::PolicyStatusRecord>(stored.records.at(6));
+  package.packageStatuses[0] = 2;  // kept, as full term
+  package.packageStatuses[1] = 6;  // dropped with its rows 6-8
+  const formats::PolicyStatusRecord before = package;
+  const PolicyWorkFile after = Run(stored);
+  const auto& refreshed = std::get<formats::PolicyStatusRecord>(after.records.at(6));
+  EXPECT_EQ(refreshed.packageStatuses[1], 0);
+  EXPECT_EQ(refreshed.packageCodes[1], std::string(6, ' '));  // read back blank
+  for (std::size_t row = 6; row <= 8; ++row) {
+    EXPECT_EQ(refreshed.packageRows[row], (std::array<float, 6>{})) << row;
+  }
+  // Entry 0 stays with its code and rows (step 3 clears only its premium
+  // row's differences); rows of no entry stay.
+  EXPECT_EQ(refreshed.packageStatuses[0], 1);
+  EXPECT_EQ(refreshed.packageCodes[0], before.packageCodes[0]);
+  EXPECT_EQ(refreshed.packageRows[0], before.packageRows[0]);
+  EXPECT_EQ(refreshed.packageRows[1], before.packageRows[1]);
+  EXPECT_EQ(refreshed.packageRows[5], before.packageRows[5]);
+  EXPECT_EQ(refreshed.packageRows[9], before.packageRows[9]);
+}
+
+TEST_F(PolicyPassTest, RegionRecord3TakesReal31AndRealsTwentyNineAndThirtyTogether) {
+  SetTransaction(5);
+  for (const bool sweep : {false, true}) {
+    SCOPED_TRACE(sweep);
+    block_.productTable[kLob][5] = sweep ? 0 : 1;  // the manual sweep runs with step 2
+    PolicyWorkFile stored = Policy();
+    auto& reals = stored.header.headerReals;
+    reals[29] = 4.0f;
+    reals[30] = 5.0f;
+    reals[31] = 6.0f;
+    PolicyPass pass(block_, tables_, 1);
+    refreshed_ = pass.Refresh(Image(stored));
+    const PolicyWorkFile after = formats::DecodePolicyWorkFile(refreshed_.Bytes(), true);
+    EXPECT_EQ(pass.regionRecord3().value29, sweep ? 0.0f : 9.0f);
+    EXPECT_EQ(pass.regionRecord3().value7, sweep ? 0.0f : 6.0f);
+    EXPECT_EQ(after.header.headerReals[31], sweep ? 0.0f : 6.0f);
+  }
+}
+
 TEST_F(PolicyPassTest, PackageWithNoActiveEntryIsFreedInPlace) {
   SetTransaction(3);
   options_.lineStatus = 6;
