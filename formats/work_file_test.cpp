@@ -29,7 +29,8 @@ TEST(SystemWorkRecordTest, FieldsLandAtTheirPositions) {
   r.frameCharacters[0] = 0xC9;
   r.frameCharacters[13] = 0xBC;
   r.installerTexts[0] = "AGENCY";
-  r.installerTexts[3] = "T3";
+  r.installerTexts[3] = "T3 OF NINETEEN CHAR";
+  r.installerTexts[4] = "T4";
   r.installerTexts[7] = "SEVEN";
   r.systemFileNames[0] = "OFFICE.ENV";
   r.systemFileNames[3] = "SPARE";
@@ -48,7 +49,7 @@ TEST(SystemWorkRecordTest, FieldsLandAtTheirPositions) {
   EXPECT_EQ(b[54], 0xC9);
   EXPECT_EQ(b[67], 0xBC);
   EXPECT_EQ(At(b, 178, 7), "AGENCY ");
-  EXPECT_EQ(At(b, 298, 3), "T3 ");
+  EXPECT_EQ(At(b, 298, 21), "T3 OF NINETEEN CHART4");
   EXPECT_EQ(At(b, 333, 10), "SEVEN     ");
   EXPECT_EQ(At(b, 343, 12), "OFFICE.ENV  ");
   EXPECT_EQ(At(b, 379, 12), "SPARE       ");
@@ -63,6 +64,8 @@ TEST(SystemWorkRecordTest, FieldsLandAtTheirPositions) {
   EXPECT_EQ(back.DrivePrefix(SystemWorkRecord::kProgramDriveEntry), "C:");
   EXPECT_EQ(back.DrivePrefix(SystemWorkRecord::kWorkDriveEntry), "F:");
   EXPECT_EQ(back.companyProfileFileName(), "OFFICE.ENV  ");
+  EXPECT_EQ(back.installerTexts[3], "T3 OF NINETEEN CHAR");
+  EXPECT_EQ(back.installerTexts[4], "T4");
 }
 
 TEST(SystemWorkRecordTest, SettingADriveLetterKeepsTheRestOfTheEntry) {

@@ -62,6 +62,16 @@ TEST_F(MenuTest, ThreeItemsDoubleSpaced) {
   EXPECT_EQ(screen.At(5, 1).attribute, MakeAttribute(7, 0));
 }
 
+TEST_F(MenuTest, DoubleSpacingStopsWhereTheListWouldReachRow25) {
+  InstallMenu(table, 1, MenuRecord::Automatic("", Items(3)));
+  Show(18);  // 18 + 6 is below 25
+  EXPECT_EQ(Rows(18, 22),
+            (std::vector<std::string>{" 1 - Item 1", "", " 2 - Item 2", "", " 3 - Item 3"}));
+  screen = Screen();
+  Show(19);  // 19 + 6 is not
+  EXPECT_EQ(Rows(19, 21), (std::vector<std::string>{" 1 - Item 1", " 2 - Item 2", " 3 - Item 3"}));
+}
+
 TEST_F(MenuTest, TenItemsSingleSpacedWithOneMoreLine) {
   InstallMenu(table, 1, MenuRecord::Automatic("", Items(10)));
   EXPECT_EQ(Show(10), 21);

@@ -51,6 +51,7 @@ class ScreenDriverTest : public ::testing::Test {
     console->SetFunctionKeyText(1, "|1\r");
     console->SetFunctionKeyText(2, "|2\r");
     console->SetFunctionKeyText(3, "|3\r");
+    if (!p.keyText4.empty()) console->SetFunctionKeyText(4, p.keyText4 + "\r");
     console->screen().Locate(5, 1);
     ScreenDriver driver(*console);
     p.promptSlot = static_cast<std::int16_t>(slot);
@@ -135,6 +136,33 @@ TEST_F(ScreenDriverTest, TwelveChoicesAreTyped) {
   EXPECT_EQ(Colour(p.answerRow, 1), MakeAttribute(15, 0));
 }
 
+TEST_F(ScreenDriverTest, NineChoicesTakeOneKeyAndTenAreTyped) {
+  p.promptTable.PT(kTwelve, PT_COUNT) = 9;
+  Ask(kTwelve, "3");
+  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(p.answerText, "3");
+  p.promptTable.PT(kTwelve, PT_COUNT) = 10;
+  Ask(kTwelve, "10\n");
+  EXPECT_EQ(choice, 10);
+  EXPECT_EQ(Row(p.answerRow), "? 10");
+}
+
+TEST_F(ScreenDriverTest, HintSlot4TiesTheFourthKey) {
+  p.keyText4 = "|4";
+  // With its hint shown, the key is an answer.
+  p.hintSlot4 = kHint;
+  Ask(kChoice, "{F4}");
+  EXPECT_EQ(Row(7), "When Done Press F2");
+  EXPECT_EQ(p.answerText, "|4");
+  EXPECT_EQ(p.answerChanged, 0);
+  EXPECT_EQ(choice, 2);
+  // Without it the key is refused and the choice asked again.
+  p.hintSlot4 = 0;
+  Ask(kChoice, "{F4}5");
+  EXPECT_EQ(choice, 5);
+  EXPECT_EQ(p.answerText, "5");
+}
+
 TEST_F(ScreenDriverTest, NumbersOvertypeTheDefault) {
   const struct {
     const char* keys;
@@ -168,6 +196,12 @@ TEST_F(ScreenDriverTest, RejectedAnswerIsBlankedAndAskedAgain) {
   Ask(kNumber, "3\n{F2}1.1 \n");
   EXPECT_FLOAT_EQ(number, 1.1f);
   EXPECT_EQ(Row(5), "Enter Factor? 1.1");
+  // Without a default the blanks cover the marker and the whole answer
+  // refused, so nothing of a long one stays behind a short one.
+  number = 0.0f;
+  Ask(kNumber, "12345\n1\n");
+  EXPECT_FLOAT_EQ(number, 1.0f);
+  EXPECT_EQ(Row(5), "Enter Factor? 1");
 }
 
 TEST_F(ScreenDriverTest, DollarsAndCommasAreIgnored) {

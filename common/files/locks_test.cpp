@@ -116,6 +116,14 @@ TEST(LockTest, TakeTestReleaseWithTwoHoldersAndStaleEntries) {
   EXPECT_FALSE(fs::exists(drives.L() / "ZQ.LOK"));
 }
 
+TEST(LockTest, RemovingALockWithoutOnesEntryRemovesTheDirectoryAndSaysSo) {
+  ScratchDrives drives;
+  ScopedUser restore("ANN");
+  fs::create_directory(drives.L() / "ZQ.LOK");
+  EXPECT_EQ(RemoveLock("L:", "ZQ.LOK", 3), lock_status::kEntryNotRemoved);
+  EXPECT_FALSE(fs::exists(drives.L() / "ZQ.LOK"));
+}
+
 TEST(LockTest, UnusableUserNameTakesMatchesAndRemovesNothing) {
   ScratchDrives drives;
   ScopedUser restore("ANN");

@@ -66,10 +66,12 @@ TEST(RecordLoaderTest, ContinuesCallByCallUntilTheEnd) {
 
 TEST(RecordLoaderTest, NumberCheckAndCriteriaIgnoringCase) {
   ScratchDrives drives;
-  // Record 3 is a freed slot (first word 0).
-  const std::vector<std::string> records = {"CA  GL", "TX  GL", "XX  GL", "AMERICAN", "CA  AU"};
+  // Record 3 is a freed slot (first word 0); record 6 carries the number of
+  // another record.
+  const std::vector<std::string> records = {"CA  GL",   "TX  GL", "XX  GL",
+                                            "AMERICAN", "CA  AU", "CA  ZZ"};
   ScratchDrives::Write(drives.C() / "INDEX", MakeRecords(32, records, [](std::size_t i) {
-                         return i == 2 ? 0 : static_cast<int>(i + 1);
+                         return i == 2 ? 0 : i == 5 ? 2 : static_cast<int>(i + 1);
                        }));
   LoaderFileTexts texts{"INDEX", ""};
   AppendLoaderField(texts.fieldLayout, 3, 8);  // criterion 0: bytes 3-10
