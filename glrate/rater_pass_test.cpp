@@ -8,6 +8,7 @@
 
 #include "fixtures/sample_installation.hpp"
 #include "formats/coding.hpp"
+#include "formats/policy_work_file.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -488,6 +489,19 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   std::filesystem::remove(Host("C:\\ZQ\\QUOTE.EXE"));
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kFileNotFound, 0);
+}
+
+TEST_F(RaterPassTest, APolicyWithoutLimitTablesIsReRatedWithItsLimitFactorsKept) {
+  formats::PolicyWorkFile policy =
+      formats::DecodePolicyWorkFile(fixtures::SamplePolicyBytes(), true);
+  for (auto& group : policy.header.groups) group.twinInts[8] = {0, 0};
+  policy.header.groups[0].reals = {1.25f, 1.5f, 1.75f};
+  platform::ReplaceFile(Host("D:\\G01.001"), formats::EncodePolicyWorkFile(policy, true));
+  EXPECT_EQ(RunPass(), platform::kExitNormal) << pass_->errorDetail();
+  ASSERT_TRUE(chained_.called);
+  const formats::PolicyHeaderRecord& header = chained_.block.policy.header;
+  EXPECT_EQ(header.groups[0].reals, (std::array<float, 3>{1.25f, 1.5f, 1.75f}));
+  EXPECT_EQ(header.groups[0].twinInts[8], (std::array<std::int16_t, 2>{0, 0}));
 }
 
 TEST_F(RaterPassTest, AnErrorInTheRefreshShowsTheNumberOfItsStep) {

@@ -3,6 +3,8 @@
 // and the chain to the quote program.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/console/prompt_table.hpp"
 #include "fixtures/sample_installation.hpp"
 #include "formats/policy_work_file.hpp"
@@ -22,6 +24,7 @@ struct PassRun {
   std::string program;
   RaterSharedBlock block;
   formats::PolicyWorkFile policy;
+  int step = -1;
 };
 
 fixtures::StateSample StateOf(const BuildSettings& build) {
@@ -33,7 +36,9 @@ fixtures::StateSample StateOf(const BuildSettings& build) {
   return state;
 }
 
-PassRun RunBuild(const BuildSettings& build) {
+PassRun RunBuild(const BuildSettings& build,
+                 const std::function<void(const fixtures::SampleInstallation&)>& damage = {},
+                 const std::string& keys = "") {
   platform::TempDir dir;
   fixtures::SampleOptions options;
   options.state = StateOf(build);
@@ -42,9 +47,10 @@ PassRun RunBuild(const BuildSettings& build) {
   platform::Drives() = sample.drives;
   platform::SetEnvironment("ZQD", "C:");
   std::filesystem::copy_file("/bin/true", sample.HostPath("C:\\ZQ\\QUOTE.EXE"));
+  if (damage) damage(sample);
 
   PassRun run;
-  platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript(""), ""));
+  platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
   RaterPass pass(
       console,
       [&](std::string_view program, std::span<const std::uint8_t> block,
@@ -55,6 +61,7 @@ PassRun RunBuild(const BuildSettings& build) {
       },
       build);
   run.status = pass.Run();
+  run.step = pass.step();
   run.policy =
       formats::DecodePolicyWorkFile(platform::ReadWholeFile(sample.HostPath("D:\\G01.001")), true);
   return run;
@@ -71,6 +78,38 @@ std::string Label(std::string_view text) {
   std::string label(text);
   label.resize(kManualLabelWidth, ' ');
   return label;
+}
+
+TEST(StateBuildPasses, EveryBuildShowsTheStepOfAnErrorInTheRefresh) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fixtures::SampleInstallation&)> damage;
+    int step;
+  };
+  const Case cases[] = {
+      {"no classification file",
+       [](const fixtures::SampleInstallation& s) {
+         fs::remove(s.HostPath("C:\\ZQ\\" + std::string(fixtures::kSampleClassificationFileName)));
+       },
+       19000},
+      {"a read-only region file",
+       [](const fixtures::SampleInstallation& s) {
+         fs::permissions(s.HostPath("D:\\RGN.001"),
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       10000},
+  };
+  for (const BuildSettings* settings : kAllBuildSettings) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(settings->dosName) + ": " + c.what);
+      const PassRun run = RunBuild(*settings, c.damage, "\n");
+      EXPECT_EQ(run.status, platform::kExitErrorHandler);
+      EXPECT_FALSE(run.chained);
+      EXPECT_EQ(run.step, c.step);
+    }
+  }
 }
 
 TEST(StateBuildPasses, EveryBuildRefreshesTheSampleAndChains) {
