@@ -146,6 +146,14 @@ struct BuildSettings {
   // GLRA2 writes the dictionary escapes \A to \T and \a to \z out as words.
   bool dictionaryWordsWrittenOut = false;
   std::array<SlotText, 17> slotTexts{};
+  // Slot 90: the blanks between its two cursor escapes.
+  std::int16_t variableSlotBlanks = 75;
+  // Slot 150's count: element `transitionYearsElement` of limit list
+  // `transitionYearsList` (the New York list 6 that no loader fills in the
+  // newer pass; element 4 of list 3, from revision name 8, in the
+  // single-module passes).
+  std::int16_t transitionYearsElement = 1;
+  std::int16_t transitionYearsList = 6;
 
   // Program data.
   std::int16_t policyMenuCount = 12;

@@ -5,6 +5,7 @@
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
+#include "glrate/single_module_steps.hpp"
 
 namespace zq::glrate {
 
@@ -26,13 +27,26 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
                              const std::array<std::int16_t, 45>& rateTableInts,
-                             bool unroundedFlagged) {
+                             bool unroundedFlagged, ArithmeticForm arithmetic) {
   const StepScope numbered(18650);
   FactorList modifiers;
   std::copy_n(header.furtherReals.begin(), modifiers.size(), modifiers.begin());
   float& product = header.furtherReals[kModifierProductReal];
   float& flagged1 = header.headerReals[kFirstFlaggedProductReal];
   float& flagged2 = header.headerReals[kFirstFlaggedProductReal + 1];
+  if (arithmetic == ArithmeticForm::kSingleModule) {
+    product = FactorProductSingleModule(modifiers);
+    // The sign goes with the product as soon as it is formed, and with the
+    // two flagged ones once both are.
+    if (modifiers[0] < 0.0f && modifiers[9] < 0.0f) product = -product;
+    flagged1 = FlaggedFactorProductSingleModule(modifiers, rateTableInts[24]);
+    flagged2 = FlaggedFactorProductSingleModule(modifiers, rateTableInts[25]);
+    if (modifiers[0] < 0.0f && modifiers[9] < 0.0f) {
+      flagged1 = -flagged1;
+      flagged2 = -flagged2;
+    }
+    return;
+  }
   product = FactorProduct(modifiers);
   if (unroundedFlagged) {
     flagged1 = FlaggedFactorProductUnrounded(modifiers, rateTableInts[24]);

@@ -9,6 +9,7 @@
 
 #include "formats/class_group_file.hpp"
 #include "formats/policy_header_record.hpp"
+#include "glrate/numerics.hpp"
 
 namespace zq::glrate {
 
@@ -31,9 +32,11 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 // := FlaggedFactorProduct(modifiers, rateTableInts(24) and (25)); when
 // modifiers 0 and 9 are both negative (both entered), the three products
 // change sign. `unroundedFlagged` is the New Jersey build's form: both
-// flagged products without their final rounding to 3 decimals.
+// flagged products without their final rounding to 3 decimals. The
+// single-module passes form the products in their own order of operations.
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
                              const std::array<std::int16_t, 45>& rateTableInts,
-                             bool unroundedFlagged = false);
+                             bool unroundedFlagged = false,
+                             ArithmeticForm arithmetic = ArithmeticForm::kGeneration18);
 
 }  // namespace zq::glrate

@@ -90,10 +90,31 @@ TEST(FactorSelectionTest, ModifierProductsAndTheirSigns) {
     EXPECT_EQ(header.furtherReals[10], c.product) << c.name;
     EXPECT_EQ(header.headerReals[24], c.flagged24) << c.name;
     EXPECT_EQ(header.headerReals[25], c.flagged25) << c.name;
+    // The single-module passes agree on these, signs included.
+    formats::PolicyHeaderRecord single = header;
+    ComputeModifierProducts(single, rateTableInts, false, ArithmeticForm::kSingleModule);
+    EXPECT_FLOAT_EQ(single.furtherReals[10], c.product) << c.name;
+    EXPECT_FLOAT_EQ(single.headerReals[24], c.flagged24) << c.name;
+    EXPECT_FLOAT_EQ(single.headerReals[25], c.flagged25) << c.name;
     // The modifiers themselves are not changed.
     EXPECT_TRUE(std::equal(c.modifiers.begin(), c.modifiers.end(), header.furtherReals.begin()))
         << c.name;
   }
+}
+
+TEST(FactorSelectionTest, SingleModuleProductsTakeTheirOwnOrderOfOperations) {
+  // ((f3 - 1) + f2) x f0 x f1 x ... rounds to 1.580 here; f0 x f1 first, as
+  // the newer pass forms it, gives 1.581.
+  formats::PolicyHeaderRecord header;
+  const std::array<float, 10> modifiers = {0.89f, 1.92f, 1.09f, 1.56f, 1.34f,
+                                           0.52f, 1.09f, 0.93f, 1.24f, 0.64f};
+  std::copy(modifiers.begin(), modifiers.end(), header.furtherReals.begin());
+  const std::array<std::int16_t, 45> rateTableInts{};
+  formats::PolicyHeaderRecord newer = header;
+  ComputeModifierProducts(newer, rateTableInts);
+  ComputeModifierProducts(header, rateTableInts, false, ArithmeticForm::kSingleModule);
+  EXPECT_FLOAT_EQ(newer.furtherReals[10], 1.581f);
+  EXPECT_FLOAT_EQ(header.furtherReals[10], 1.580f);
 }
 
 }  // namespace

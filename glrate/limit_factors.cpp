@@ -6,6 +6,7 @@
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
+#include "glrate/single_module_steps.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::glrate {
@@ -76,8 +77,14 @@ void FindOrAppendCodeSlot(LimitFactorState& state) {
 class LimitPass {
  public:
   LimitPass(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
-            formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch)
-      : tables_(tables), header_(header), memo_(memo), state_(state), switch_(overrideSwitch) {}
+            formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch,
+            ArithmeticForm arithmetic)
+      : tables_(tables),
+        header_(header),
+        memo_(memo),
+        state_(state),
+        switch_(overrideSwitch),
+        arithmetic_(arithmetic) {}
 
   void Run() {
     const StepScope numbered(21300);
@@ -170,6 +177,15 @@ class LimitPass {
       for (int k = 0; k < 3; ++k) {
         if (values[k] == 0.0f || values[k + 3] == 0.0f) continue;
         for (int y = 0; y < kYears; ++y) {
+          float& memoReal = memo_.memoReals[s][k][y];
+          if (arithmetic_ == ArithmeticForm::kSingleModule) {
+            memoReal = ChooseFactor(
+                memoReal,
+                YearlyLimitValueSingleModule(Cell(table, y, 0), Cell(table, y, 1),
+                                             Cell(table, y, 2), values[k], values[k + 3]),
+                switch_);
+            continue;
+          }
           float first = static_cast<float>(Cell(table, y, 0)) * values[k];
           first = first / 100.0f;
           float second = static_cast<float>(Cell(table, y, 1)) * values[k + 3];
@@ -177,7 +193,6 @@ class LimitPass {
           float sum = first + second;
           const float third = static_cast<float>(Cell(table, y, 2)) / 100.0f;
           sum = sum + third;
-          float& memoReal = memo_.memoReals[s][k][y];
           memoReal = ChooseFactor(memoReal, RoundTo3Decimals(sum), switch_);
         }
       }
@@ -189,6 +204,7 @@ class LimitPass {
   formats::MemoRecord& memo_;
   LimitFactorState& state_;
   std::int16_t switch_;
+  ArithmeticForm arithmetic_;
 };
 
 }  // namespace
@@ -219,8 +235,9 @@ std::int16_t FnRateMatrixCell(const formats::RatingMatrix& matrix,
 }
 
 void LimitFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
-                  formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch) {
-  LimitPass(tables, header, memo, state, overrideSwitch).Run();
+                  formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch,
+                  ArithmeticForm arithmetic) {
+  LimitPass(tables, header, memo, state, overrideSwitch, arithmetic).Run();
 }
 
 void DeductibleFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,

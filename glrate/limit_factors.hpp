@@ -12,6 +12,7 @@
 #include "formats/index_table_file.hpp"
 #include "formats/policy_header_record.hpp"
 #include "formats/policy_package_records.hpp"
+#include "glrate/numerics.hpp"
 
 namespace zq::glrate {
 
@@ -66,8 +67,11 @@ struct RatingMatrixTables {
 // policy without one) gives an empty list: nothing found, factors kept. The
 // table factors are cleared for each subline before its lookup, so a
 // subline whose codes are not found never takes an earlier subline's.
+// The single-module passes round only the two limit terms of a yearly
+// value and add the third to the rounded value.
 void LimitFactors(const RatingMatrixTables& tables, formats::PolicyHeaderRecord& header,
-                  formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch);
+                  formats::MemoRecord& memo, LimitFactorState& state, std::int16_t overrideSwitch,
+                  ArithmeticForm arithmetic = ArithmeticForm::kGeneration18);
 
 // DeductibleFactors: for groups 0 and 1, the deductible code (group code
 // 5) is found in row 0 of the deductible table that the group word selects

@@ -10,11 +10,12 @@ PolicyLevelSteps MakePolicyLevelSteps(const PolicyLevelTables& tables,
   PolicyLevelSteps steps;
   steps.selectFactors = [tables](PolicyValues& values) {
     SelectClassGroupFactor(values.header, tables.classGroups, tables.overrideSwitch);
-    ComputeModifierProducts(values.header, tables.rateTableInts, tables.unroundedFlaggedProducts);
+    ComputeModifierProducts(values.header, tables.rateTableInts, tables.unroundedFlaggedProducts,
+                            tables.arithmetic);
   };
   steps.limitFactors = [tables, state](PolicyValues& values) {
     LimitFactors(RatingMatrixTables{tables.matrix, tables.keys}, values.header, values.memo, *state,
-                 tables.overrideSwitch);
+                 tables.overrideSwitch, tables.arithmetic);
   };
   steps.deductibleFactors = [tables, state](PolicyValues& values) {
     DeductibleFactors(RatingMatrixTables{tables.matrix, tables.keys}, values.header, *state,

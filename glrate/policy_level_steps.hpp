@@ -25,6 +25,7 @@ struct PolicyLevelTables {
   std::int16_t overrideSwitch = 0;
   // The New Jersey build's flagged products without their final rounding.
   bool unroundedFlaggedProducts = false;
+  ArithmeticForm arithmetic = ArithmeticForm::kGeneration18;
 };
 
 // The steps over the tables. The working values of the limit and

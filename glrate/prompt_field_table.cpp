@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "formats/rating_table_io.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/dos_error.hpp"
@@ -354,13 +355,16 @@ void BuildPromptTable(ProgramDataReader& data, const BuildSettings& settings,
   // The slots whose text or count is made here.
   table.texts[83] = lists.policyMenu[10] + " \\1Not Applicable\\0";
   table.texts[90] = "\\S \\1\\G\\0 Variable     When \\1Done\\0 \\J \\1F2\\0 \\@2301" +
-                    std::string(75, ' ') + "\\@2301\\.";
+                    std::string(static_cast<std::size_t>(settings.variableSlotBlanks), ' ') +
+                    "\\@2301\\.";
   table.columns[74][common::PT_COUNT] = CountOf(block.classGroupList.value[0][0]);
   const bool transaction3 = TrimmedRight(block.regionStrings[12]) == "3";
   const std::int16_t printoutCount = transaction3 ? 3 : 4;
   table.columns[75][common::PT_COUNT] =
       settings.printoutCountPositive ? printoutCount : static_cast<std::int16_t>(-printoutCount);
-  table.columns[150][common::PT_COUNT] = block.limitLists[1][6];
+  table.columns[150][common::PT_COUNT] = formats::CheckedAt(
+      formats::CheckedAt(block.limitLists, settings.transitionYearsElement, "LimitLists"),
+      settings.transitionYearsList, "LimitLists");
   table.columns[80][common::PT_COUNT] = settings.policyMenuCount;
   table.columns[99][common::PT_COUNT] = settings.codeMenuCount;
   table.texts[143] = std::string(settings.locationCodeText);
