@@ -224,6 +224,9 @@ int KeyedColumn(const formats::RatingMatrix& matrix, const formats::RatingTableK
 
 std::int16_t FnRateMatrixCell(const formats::RatingMatrix& matrix,
                               const formats::RatingTableKeys& keys, int code, int column, int row) {
+  // The function is defined with the start-up tables: an error in it shows
+  // their step, whichever step called it.
+  const StepScope numbered(5400);
   const int p = KeyedColumn(matrix, keys, code);
   const long long matrixRow = static_cast<long long>(matrix[7][static_cast<std::size_t>(p)]) + row;
   const long long matrixColumn =

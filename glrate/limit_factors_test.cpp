@@ -355,11 +355,11 @@ TEST(DeductibleFactorsTest, ADeductibleTableMissingFromTheMatrixFindsNothing) {
 }
 
 TEST(LimitFactorsTest, AnErrorShowsTheStepItAroseIn) {
-  // Tables 5 and 8 lie at the right edge of the matrix: their second
-  // column is outside it.
+  // Table 5 lies at the right edge of the matrix, so its second column is
+  // outside it; table 8 counts more deductible codes than the list holds.
   SmallMatrix m = RatingMatrixOfTheTests();
   m.AddTable(5, 100, 0);
-  m.AddTable(8, 100, 0, 2);
+  m.AddTable(8, 60, 0, 150);
   formats::MemoRecord memo;
   LimitFactorState state;
   formats::PolicyHeaderRecord limits = PolicyHeader(1);
@@ -367,7 +367,9 @@ TEST(LimitFactorsTest, AnErrorShowsTheStepItAroseIn) {
   MarkStep(22650);
   EXPECT_EQ(CodeOf([&] { LimitFactors(m.Tables(), limits, memo, state, 0); }),
             platform::dos_error::kSubscriptOutOfRange);
-  EXPECT_EQ(CurrentStep(), 21800);  // LoadLimitList
+  // The cell is read by the matrix function, defined with the start-up
+  // tables.
+  EXPECT_EQ(CurrentStep(), 5400);
   formats::PolicyHeaderRecord deductibles = DeductibleHeader(500);
   deductibles.groups[0].word = 3;  // table 8
   MarkStep(22650);
