@@ -80,9 +80,53 @@ TEST_F(RunLengthTest, EachRunKindExpands) {
   }
 }
 
+TEST_F(RunLengthTest, EveryPacketKindAnywhereInALongStream) {
+  // Packets of every length of both kinds and empty ones, in a varying
+  // order, over more than the expander's blocks: each is expanded wherever
+  // it falls, whole or across a block's end.
+  Bytes stream;
+  Bytes expanded;
+  std::uint32_t state = 12345;
+  while (stream.size() < 600000) {
+    state = state * 1103515245u + 12345u;
+    const std::size_t count = (state >> 16) % 128;
+    const auto byte = static_cast<std::uint8_t>(state >> 8);
+    switch ((state >> 24) % 3) {
+      case 0:  // literal (00h: empty)
+        stream.push_back(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+          stream.push_back(static_cast<std::uint8_t>(byte + i));
+          expanded.push_back(static_cast<std::uint8_t>(byte + i));
+        }
+        break;
+      case 1:  // repeat (80h and its byte: empty)
+        stream.push_back(static_cast<std::uint8_t>(0x80 | count));
+        stream.push_back(byte);
+        expanded.insert(expanded.end(), count, byte);
+        break;
+      default:  // an empty packet of each kind
+        stream.insert(stream.end(), {0x00, 0x80, byte});
+        break;
+    }
+  }
+  Write("LONG", stream);
+  ASSERT_EQ(ExpandRunLengthFile("LONG", "OUT"), expand_status::kExpanded);
+  EXPECT_EQ(Read("OUT"), expanded);
+  // The same stream ending in a packet cut short is damaged: a repeat
+  // without its byte, a literal without all of its bytes.
+  for (const Bytes& tail : {Bytes{0x81}, Bytes{0x05, 'a', 'b'}}) {
+    Bytes cut = stream;
+    cut.insert(cut.end(), tail.begin(), tail.end());
+    Write("CUT", cut);
+    EXPECT_EQ(ExpandRunLengthFile("CUT", "OUT2"), expand_status::kDamaged);
+  }
+}
+
 TEST_F(RunLengthTest, RoundTripAcrossBufferBoundaries) {
+  // Well past the expander's read and write blocks, with packets of both
+  // kinds falling across their ends.
   Bytes data;
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 2600000; ++i) {
     data.push_back(static_cast<std::uint8_t>((i / 1000) % 3 == 0 ? 7 : (i * 37) >> 3));
   }
   Write("SOURCE", fixtures::EncodeRunLength(data));
