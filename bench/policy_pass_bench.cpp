@@ -3,7 +3,8 @@
 // (the last fills the line table on every subline, with every optional
 // record). The chained program ends at once, so that only the pass is
 // timed. Baseline: starting a process that ends at once, then restoring
-// the stored policy and region files and copying both.
+// the stored policy and region files and copying both. The time a sync of
+// the two copies takes is reported beside it ("copies_sync").
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,7 @@ void Pass(benchmark::State& state) {
   const std::filesystem::path regionCopy = region.string() + ".CPY";
   const auto over = std::filesystem::copy_options::overwrite_existing;
   bench::PairedTimer timer;
+  double syncSeconds = 0;
   for (auto _ : state) {
     // Every pass starts from the stored policy and region file.
     bench::WriteBytes(policy, bytes);
@@ -74,8 +76,16 @@ void Pass(benchmark::State& state) {
       std::filesystem::copy_file(policy, policyCopy, over);
       std::filesystem::copy_file(region, regionCopy, over);
     });
+    // The pass makes its two files reach the disk before they take their
+    // names; what the same costs the copies is shown beside.
+    const bench::Clock::time_point start = bench::Clock::now();
+    bench::SyncFile(policyCopy);
+    bench::SyncFile(regionCopy);
+    syncSeconds += bench::SecondsSince(start);
   }
   timer.Report(state);
+  state.counters["copies_sync"] =
+      benchmark::Counter(syncSeconds, benchmark::Counter::kAvgIterations);
   state.counters["records"] = static_cast<double>(bytes.size() / 640);
 }
 
