@@ -83,6 +83,8 @@ bool IsPlainDosName(std::string_view name) {
     if (!IsDosNameChar(c)) return false;
   if (dot == std::string_view::npos) return true;
   const std::string_view ext = name.substr(dot + 1);
+  // The countrywide revision archives carry the state code "++".
+  if (ext == "++") return true;
   if (ext.empty() || ext.size() > 3) return false;
   for (unsigned char c : ext)
     if (!IsDosNameChar(c)) return false;

@@ -23,7 +23,8 @@ struct DosPath {
 };
 
 // True for a plain DOS 8.3 name: 1-8 characters, optionally "." and 1-3
-// more, from the DOS set; no separators, wildcards, drive or controls.
+// more, from the DOS set; no separators, wildcards, drive or controls. The
+// extension "++" (countrywide revision archives) counts as plain too.
 bool IsPlainDosName(std::string_view name);
 
 // The name without trailing blanks, when it is a plain DOS name; else

@@ -21,6 +21,7 @@ TEST(DosNameTest, PlainNamesOnly) {
       {".BAT", false},        {"ZQ.", false},       {"A\\B", false},     {"A/B", false},
       {"C:ZQ", false},        {"*.EXE", false},     {"ZQ?", false},      {"..", false},
       {"A B", false},         {"A\tB", false},      {"A.B.C", false},    {"RGN~1", true},
+      {"SY0295.++", true},    {"SY0295.+", false},  {"A+B.CW", false},   {"A.+++", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainDosName(c.name), c.plain) << c.name;
 }

@@ -118,10 +118,10 @@ std::vector<Key> ParseKeyScript(std::string_view script) {
       {"LEFT", KeyCode::kLeft},   {"RIGHT", KeyCode::kRight},   {"HOME", KeyCode::kHome},
       {"END", KeyCode::kEnd},     {"INS", KeyCode::kInsert},    {"DEL", KeyCode::kDelete},
       {"PGUP", KeyCode::kPageUp}, {"PGDN", KeyCode::kPageDown}, {"CTRL-C", KeyCode::kCtrlC},
-      {"F10", KeyCode::kF10},     {"F1", KeyCode::kF1},         {"F2", KeyCode::kF2},
-      {"F3", KeyCode::kF3},       {"F4", KeyCode::kF4},         {"F5", KeyCode::kF5},
-      {"F6", KeyCode::kF6},       {"F7", KeyCode::kF7},         {"F8", KeyCode::kF8},
-      {"F9", KeyCode::kF9},
+      {"BREAK", KeyCode::kBreak}, {"F10", KeyCode::kF10},       {"F1", KeyCode::kF1},
+      {"F2", KeyCode::kF2},       {"F3", KeyCode::kF3},         {"F4", KeyCode::kF4},
+      {"F5", KeyCode::kF5},       {"F6", KeyCode::kF6},         {"F7", KeyCode::kF7},
+      {"F8", KeyCode::kF8},       {"F9", KeyCode::kF9},
   };
   std::vector<Key> keys;
   for (std::size_t i = 0; i < script.size(); ++i) {
@@ -135,8 +135,8 @@ std::vector<Key> ParseKeyScript(std::string_view script) {
       const std::size_t close = script.find('}', i + 2);
       if (close != std::string_view::npos) {
         const std::string_view name = script.substr(i + 1, close - i - 1);
-        if (name == "{") {
-          keys.push_back(Key::Char('{'));
+        if (name == "{" || name == "CTRL-Q") {
+          keys.push_back(Key::Char(name == "{" ? '{' : '\x11'));
           i = close;
           continue;
         }

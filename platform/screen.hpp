@@ -92,6 +92,9 @@ enum class KeyCode {
   kPageUp,
   kPageDown,
   kCtrlC,
+  // The loader's three-key break (right Shift + Ctrl + Alt on the PC): Ctrl and
+  // backslash on a terminal, {BREAK} in a script.
+  kBreak,
   kF1,
   kF2,
   kF3,
@@ -118,8 +121,9 @@ struct Key {
 
 // Parses the key notation of scripts: plain characters, "{F1}" to "{F10}",
 // "{ENTER}", "{ESC}", "{BS}", "{TAB}", "{UP}", "{DOWN}", "{LEFT}", "{RIGHT}",
-// "{HOME}", "{END}", "{INS}", "{DEL}", "{PGUP}", "{PGDN}", "{CTRL-C}" and
-// "{{}" for a brace; a line end in the script is Return.
+// "{HOME}", "{END}", "{INS}", "{DEL}", "{PGUP}", "{PGDN}", "{CTRL-C}",
+// "{CTRL-Q}" (character 11h), "{BREAK}" and "{{}" for a brace; a line end in
+// the script is Return.
 std::vector<Key> ParseKeyScript(std::string_view script);
 
 // Raised when a scripted run asks for a key after the script has ended.

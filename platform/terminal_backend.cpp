@@ -133,6 +133,10 @@ class TerminalBackend : public ConsoleBackend {
           return Key{KeyCode::kEscape, 0};
         case 3:
           return Key{KeyCode::kCtrlC, 0};
+        case 0x1C:  // Ctrl and backslash (raw mode: no signal)
+          return Key{KeyCode::kBreak, 0};
+        case 0x11:
+          return Key::Char('\x11');
         case 8:
         case 127:
           return Key{KeyCode::kBackspace, 0};

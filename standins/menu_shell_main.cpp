@@ -4,6 +4,7 @@
 // runs what the programs hand over in QWH.
 #include <iostream>
 
+#include "platform/archive/archive_extractor.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -12,6 +13,8 @@
 int main() {
   using namespace zq::platform;
   using namespace zq::standins;
+  // The extraction lines name revision archives: they go to the extractor.
+  InstallArchiveExtractor();
   // The loader takes a set KELVERR to mean that the shell runs.
   if (!FindEnvironment("KELVERR")) SetEnvironment("KELVERR", KelvErrText(0));
   try {
