@@ -11,5 +11,7 @@ namespace zq::platform {
 char32_t Cp437ToUnicode(std::uint8_t c);
 // UTF-8 of a code page 437 byte.
 std::string Cp437ToUtf8(std::uint8_t c);
+// The same, added to the end of out.
+void AppendCp437AsUtf8(std::string& out, std::uint8_t c);
 
 }  // namespace zq::platform

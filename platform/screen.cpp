@@ -92,7 +92,8 @@ const Cell& Screen::At(int row, int column) const {
 
 std::string Screen::RowText(int row) const {
   std::string out;
-  for (int c = 1; c <= kScreenColumns; ++c) out += Cp437ToUtf8(At(row, c).ch);
+  out.reserve(kScreenColumns);
+  for (int c = 1; c <= kScreenColumns; ++c) AppendCp437AsUtf8(out, At(row, c).ch);
   return out;
 }
 

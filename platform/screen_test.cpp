@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "platform/cp437.hpp"
+
 namespace zq::platform {
 namespace {
 
@@ -104,6 +106,36 @@ TEST(ScreenTest, TextShowsCodePage437) {
   screen.Put(0, 1, 'X', 7);  // outside: ignored
   screen.Put(1, 81, 'X', 7);
   EXPECT_EQ(screen.Text().size(), 25u);
+}
+
+TEST(ScreenTest, EveryByteShowsAsItsCodePage437Character) {
+  // UTF-8 written out by hand from the code point.
+  const auto utf8 = [](char32_t u) {
+    std::string out;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+  };
+  Screen screen;
+  std::string expected[4];
+  for (int b = 0; b < 256; ++b) {
+    const int row = b / kScreenColumns + 1;
+    screen.Put(row, b % kScreenColumns + 1, static_cast<std::uint8_t>(b), 7);
+    expected[row - 1] += utf8(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+  }
+  expected[3] += std::string(kScreenColumns - 256 % kScreenColumns, ' ');
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(screen.RowText(row), expected[row - 1]) << row;
+  EXPECT_EQ(Cp437ToUnicode('A'), U'A');
+  EXPECT_EQ(Cp437ToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(Cp437ToUnicode(0x01), U'\u263A');
 }
 
 TEST(KeyScriptTest, Notation) {
