@@ -25,13 +25,41 @@ std::string_view Name(std::string_view text) {
 
 bool IsFullDisk(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
+// A copy that is synced before it takes its name starts the writing out of
+// each stretch as soon as it is copied, so that the sync at the end waits
+// for little more than the last stretch instead of the whole file.
+constexpr std::size_t kWritebackStretch = std::size_t{8} << 20;
+
+class Writeback {
+ public:
+  Writeback(int fd, bool enabled) : fd_(fd), enabled_(enabled) {}
+  std::size_t Chunk() const { return enabled_ ? kWritebackStretch : std::size_t{1} << 30; }
+  void Copied(std::size_t n) {
+    copied_ += static_cast<off_t>(n);
+    if (!enabled_ || copied_ - started_ < static_cast<off_t>(kWritebackStretch)) return;
+    // Only a hint: the sync at the end is what counts.
+    ::sync_file_range(fd_, started_, copied_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = copied_;
+  }
+
+ private:
+  int fd_;
+  bool enabled_;
+  off_t copied_ = 0;
+  off_t started_ = 0;
+};
+
 // Copies the rest of in to out: 0, or the copy status of the failure.
-int CopyData(int in, int out) {
+int CopyData(int in, int out, bool synced) {
+  Writeback writeback(out, synced);
   // In the kernel where it can; through a buffer where it cannot.
   bool kernel = true;
   for (;;) {
-    const ssize_t n = platform::file_calls::CopyRange(in, out, std::size_t{1} << 30);
-    if (n > 0) continue;
+    const ssize_t n = platform::file_calls::CopyRange(in, out, writeback.Chunk());
+    if (n > 0) {
+      writeback.Copied(static_cast<std::size_t>(n));
+      continue;
+    }
     if (n == 0) return 0;
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
@@ -57,6 +85,7 @@ int CopyData(int in, int out) {
       if (put <= 0) return copy_status::kShortWrite;
       done += put;
     }
+    writeback.Copied(static_cast<std::size_t>(got));
   }
 }
 
@@ -95,7 +124,9 @@ int CopyFile(std::string_view source, std::string_view target) {
   // the attribute gets none, as DOS systems without it did.
   static constexpr char kShareable[] = "0xA0";
   ::fsetxattr(out.Descriptor(), "user.DOSATTRIB", kShareable, std::strlen(kShareable), 0);
-  if (const int status = CopyData(in, out.Descriptor()); status != 0) return fail(status);
+  if (const int status = CopyData(in, out.Descriptor(), out.Replaces()); status != 0) {
+    return fail(status);
+  }
   // A copy that replaces a file reaches the disk before it takes its name.
   if (out.Finish() != 0) return fail(copy_status::kCloseFailed);
   if (::close(in) != 0) return copy_status::kCloseFailed;

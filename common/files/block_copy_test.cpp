@@ -35,8 +35,11 @@ std::vector<std::string> Entries(const fs::path& dir) {
 TEST(CopyFileTest, CopiesEveryLengthWithTheTimeOfTheCopy) {
   ScratchDrives drives;
   const fs::file_time_type stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{4096},
-                                 std::size_t{8192}, std::size_t{3 << 20}}) {
+  // The last replaces its target in several stretches written out as they
+  // are copied, the last one short.
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{100}, std::size_t{4096}, std::size_t{8192},
+        std::size_t{3 << 20}, std::size_t{(17 << 20) + 3}}) {
     ScratchDrives::Write(drives.C() / "SOURCE.DAT", Bytes(size));
     fs::last_write_time(drives.C() / "SOURCE.DAT", stamp);
     const fs::file_time_type before = fs::file_time_type::clock::now() - std::chrono::seconds(2);
