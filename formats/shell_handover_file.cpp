@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/dos_error.hpp"
+#include "platform/file_calls.hpp"
 
 namespace zq::formats {
 
@@ -17,18 +18,13 @@ void AppendShellHandoverLines(const std::filesystem::path& hostPath,
   for (const std::string& line : lines) text += line + "\r\n";
   const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) platform::ThrowErrno(errno, "open", hostPath.string());
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      platform::ThrowErrno(err, "write", hostPath.string());
-    }
-    done += static_cast<std::size_t>(n);
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  if (const int err = platform::file_calls::WriteAll(fd, bytes); err != 0) {
+    platform::file_calls::Close(fd);
+    platform::ThrowErrno(err, "write", hostPath.string());
   }
-  if (::close(fd) != 0) platform::ThrowErrno(errno, "close", hostPath.string());
+  if (platform::file_calls::Close(fd) != 0) platform::ThrowErrno(errno, "close", hostPath.string());
 }
 
 }  // namespace zq::formats

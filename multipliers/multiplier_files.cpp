@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/files/block_copy.hpp"
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "common/files/record_sorter.hpp"
@@ -331,6 +332,53 @@ std::optional<LoadedTerritory> MultiplierFiles::LoadTerritoryFactors(
     found = LoadedTerritory{static_cast<std::int16_t>(r), std::move(t)};
   }
   return found;
+}
+
+void MultiplierFiles::WriteTerritoryRecord(std::string_view fileName, std::int16_t recordNumber,
+                                           const TerritoryFactorRecord& record) {
+  const std::string path = RevisionPath(fileName);
+  ClearForWrite(path);
+  RecordFile file = RecordFile::Open(Host(path), kRevisionRecord, OpenMode::kUpdateExisting);
+  if (recordNumber < 2 || recordNumber > file.RecordCount()) {
+    throw platform::DosError(platform::dos_error::kBadRecordNumber,
+                             "territory record " + std::to_string(recordNumber));
+  }
+  MultiplierRevisionHeader header = MultiplierRevisionHeader::Decode(file.Get(1));
+  if (header.IsSorted()) {
+    header.MarkTerritoriesAdded();
+    file.Put(1, header.Encode());
+  }
+  file.Put(recordNumber, record.Encode());
+  file.Close();
+  SetDataAttributes(path);
+}
+
+void MultiplierFiles::WriteTerritoryFactors(std::string_view fileName,
+                                            const std::vector<LoadedTerritory>& territories) {
+  const std::string path = RevisionPath(fileName);
+  ClearForWrite(path);
+  RecordFile file = RecordFile::Open(Host(path), kRevisionRecord, OpenMode::kUpdateExisting);
+  for (const LoadedTerritory& t : territories) {
+    if (t.recordNumber < 2 || t.recordNumber > file.RecordCount()) {
+      throw platform::DosError(platform::dos_error::kBadRecordNumber,
+                               "territory record " + std::to_string(t.recordNumber));
+    }
+    file.Put(t.recordNumber, t.record.Encode());
+  }
+  file.Close();
+  SetDataAttributes(path);
+}
+
+int MultiplierFiles::CopyRevisionFile(std::string_view from, std::string_view to) {
+  const std::string target = RevisionPath(to);
+  if (Exists(target)) return common::copy_status::kTargetNotCreated;
+  return common::CopyFile(RevisionPath(from), target);
+}
+
+int MultiplierFiles::DeleteRevisionFile(std::string_view fileName) {
+  const std::string path = RevisionPath(fileName);
+  ClearForWrite(path);
+  return common::DeleteFile(path);
 }
 
 bool MultiplierFiles::RevisionIsSorted(std::string_view fileName) const {

@@ -109,6 +109,18 @@ class MultiplierFiles {
   std::optional<LoadedTerritory> LoadTerritoryFactors(std::string_view fileName, int lineCode,
                                                       FleetStatus fleet,
                                                       std::string_view territory) const;
+  // Writes one territory record back (renumbered, or deleted with the
+  // state code in bytes 1-2) and clears the header's sorted mark.
+  void WriteTerritoryRecord(std::string_view fileName, std::int16_t recordNumber,
+                            const formats::TerritoryFactorRecord& record);
+  // Writes the whole grid of the records (their factors) in one open.
+  void WriteTerritoryFactors(std::string_view fileName,
+                             const std::vector<LoadedTerritory>& territories);
+  // Copies a revision file to a new name beside it (the carry-forward):
+  // the copy's status, 0 when done. Never over an existing file.
+  int CopyRevisionFile(std::string_view from, std::string_view to);
+  // Deletes the file: 0 or the DOS error code.
+  int DeleteRevisionFile(std::string_view fileName);
   bool RevisionIsSorted(std::string_view fileName) const;
   // Sorts the territory records through the library's sorter, drops the
   // records marked with the state code and rebuilds the header from the

@@ -386,8 +386,30 @@ void MultMgr::MainMenu() {
     p_.hintSlot2 = slot::kWhenDone;
     ShowHeaderAndAsk(slot::kMainMenu);
     if (LeftWithF1() || LeftWithF2()) return;
-    // The options come with their own screens; until one is there the
-    // menu is asked again.
+    bool found = true;
+    switch (answers_.mainChoice) {
+      case 1:
+        CreateMultipliers();
+        break;
+      case 2:
+        found = EditMultipliers();
+        break;
+      case 3:
+        found = DeleteMultipliers();
+        break;
+      default:
+        // Diskettes and printing come with their own screens; until they
+        // are there the menu is asked again.
+        found = false;
+        break;
+    }
+    const int choice = answers_.mainChoice;
+    if (!LeftWithF1() && (found || choice == 1)) {
+      if (choice == 1 || choice == 3) CheckIndexSorted();
+      if (choice == 1 || choice == 2) AskAllowDisplay(choice == 1);
+    }
+    // An index changed by an option is sorted before the menu comes back.
+    if (choice == 1 || choice == 3) CheckIndexSorted();
     p_.answerText.clear();
   }
 }

@@ -15,6 +15,7 @@
 #include "formats/company_profile.hpp"
 #include "formats/parameter_file.hpp"
 #include "formats/work_file.hpp"
+#include "multipliers/factor_tables.hpp"
 #include "multipliers/multiplier_files.hpp"
 #include "multipliers/program_data.hpp"
 #include "platform/dos_path.hpp"
@@ -132,6 +133,42 @@ class MultMgr {
   // The date entry of slot 35; false after F1 at its first position.
   bool EnterDate(std::string& date);
 
+  // The options.
+  void CreateMultipliers();
+  // Registers the revision: false when it exists (the message was shown)
+  // or the carry-forward failed (reported); `carried` tells whether an
+  // earlier revision was copied.
+  bool AddIndexEntry(const std::string& date, bool& carried);
+  // False when no revision was there to edit.
+  bool EditMultipliers();
+  void EditTerritories();
+  bool UpdateLineDate(bool forFactors);
+  // True after F1 (the line is asked again).
+  bool AddTerritories();
+  bool ChangeOrDeleteTerritories(bool change);
+  bool AskEntireState();
+  void DeleteAllButEntireState();
+  void SortCheck();
+  void UpdateFactors();
+  // The territories to update (list positions from 1); false after F1.
+  bool SelectTerritories(const std::vector<std::string>& list, std::vector<int>& chosen);
+  // Loads the chosen records (and the non-fleet partners under "Both") and
+  // the base territory's grid; false when the user cancels at a warning.
+  bool CheckFleetFactors(const std::vector<std::string>& list, const std::vector<int>& chosen);
+  // One table: 0 F1 (back), 1 on to the next, 2 F2 (done).
+  int FactorGridScreen(const FactorTableDefinition& table, const std::vector<std::string>& list,
+                       const std::vector<int>& chosen);
+  void PrintFactorTable(const FactorTableDefinition& table, int& firstRow);
+  void WriteGridToChosen();
+  void EditMinimumPremiums();
+  void AskAllowDisplay(bool afterCreate);
+  // False when no revision was there to delete.
+  bool DeleteMultipliers();
+  std::string LineText() const;
+  // A territory typed by the user: one to three digits, as three digits.
+  static std::optional<std::string> TerritoryNumber(std::string_view typed);
+  std::vector<std::string> Territories();
+
   std::string CompanyName(int companyNumber) const;
   std::string CompanyNaic(int companyNumber) const;
   std::string StateName(std::string_view code) const;
@@ -166,6 +203,15 @@ class MultMgr {
   int companyNumber_ = 0;
   std::vector<IndexedEntry> stateRevisions_;
   IndexedEntry chosenRevision_;
+  std::string fileName_;
+  std::string revisionDate_;  // MM/DD/YY
+  int lineCode_ = 0;
+  FleetStatus fleet_ = FleetStatus::kNone;
+  std::string lineDates_ = std::string(96, '\0');
+  formats::CheckedArray<std::int16_t, 65> premiums_;
+  // The grid of the update by shown row (1-18) and column (1-6).
+  std::array<std::array<float, 7>, 19> grid_{};
+  std::vector<LoadedTerritory> chosenRecords_;
 };
 
 // MULTMGR.EXE: the console from the environment, then MultMgr::Run.

@@ -85,7 +85,8 @@ constexpr SlotText kPlainSlots[] = {
     {slot::kPressReturn, "\\0Press \\1Return \\0to continue \\.", PROMPT_MESSAGE, 0},
     {slot::kIfNone, "\\0If \\1None \\0\\J \\1F2\\0  ", PROMPT_DISPLAY, 0},
     {slot::kWhenDone, "\\0When \\1Done \\0\\J \\1F2\\0", PROMPT_DISPLAY, 0},
-    {slot::kDiskFull, "\\1Disk Full\\0\\ \\0Press \\1F1\\0 to cancel", PROMPT_MESSAGE, 0},
+    // Empty until a full disk sets it; as an empty hint it lets F2 through.
+    {slot::kDiskFull, "", PROMPT_MESSAGE, 0},
     {slot::kEmpty, "", PROMPT_MESSAGE, 0},
     {slot::kWhenDoneAtTop, "\\@0401\\0When \\1Done \\0\\J \\1F2\\0\\@0601", PROMPT_DISPLAY, 0},
     {slot::kReturnToCancel, "\\0Press \\1Return to Cancel\\0 \\.", PROMPT_MESSAGE, 0},

@@ -62,6 +62,36 @@ std::string Number(float value, const char* format = "%.3f") {
   return text;
 }
 
+// What the loss-cost multipliers laid over the rating tables: the minimums
+// in the places of index-table keys 16 and 17, and the factor rows' second
+// values (1,000 times minimum premium 28).
+std::string LossCostOverlay(const glrate::RaterSharedBlock& b) {
+  std::string text;
+  for (int key : {16, 17}) {
+    text += "key " + std::to_string(key) + ":";
+    const int c = b.ratingTableKeys[static_cast<std::size_t>(key)];
+    if (c <= 0 || c >= static_cast<int>(b.ratingMatrix[0].size())) {
+      text += " none, ";
+      continue;
+    }
+    const int row = b.ratingMatrix[7][static_cast<std::size_t>(c)] + 1;
+    const int place = b.ratingMatrix[6][static_cast<std::size_t>(c)];
+    for (int i = 0; i <= 2; ++i) {
+      if (row < 0 || row >= static_cast<int>(b.ratingMatrix.size()) || place + i < 0 ||
+          place + i >= static_cast<int>(b.ratingMatrix[0].size())) {
+        text += " ?";
+        continue;
+      }
+      text +=
+          " " +
+          std::to_string(
+              b.ratingMatrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(place + i)]);
+    }
+    text += ", ";
+  }
+  return text + "factor row value " + Number(b.factorRows[1][1], "%.0f");
+}
+
 // The policy values the pass left in the shared block, statuses by name,
 // and whether they agree with the file it handed over open.
 void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWorkFile& policy) {
@@ -196,6 +226,7 @@ void PrintReceived(platform::HandOver& handOver) {
               << b.classGroupList.Count() << " class groups, " << b.codeFactorTables.CodeFactorCount
               << " codes, " << b.territoryTables.TerritoryCount << " territories, "
               << b.nyRatingRows.size() << " rating rows\n"
+              << "  loss-cost overlay " << LossCostOverlay(b) << "\n"
               << "  program data      title \"" << b.titleText << "\", statuses \""
               << b.startupTables.statusNames[0] << "\" to \"" << b.startupTables.statusNames[10]
               << "\"\n"
