@@ -128,7 +128,15 @@ void ReplaceFilesTogether(std::span<const FileContents> files) {
     const std::string name = file.hostPath.string();
     if (const int err = out.Create(file.hostPath); err != 0) ThrowErrno(err, "create", name);
     if (const int err = out.Write(file.bytes); err != 0) ThrowErrno(err, "write", name);
-    if (const int err = out.Finish(true); err != 0) ThrowErrno(err, "write", name);
+    // Every file's writing out is started before the first sync waits, so
+    // that one commit of the file system's journal takes them all: the
+    // later syncs find their files on the disk already. Only a hint.
+    ::sync_file_range(out.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const int err = made[i]->Finish(true); err != 0) {
+      ThrowErrno(err, "write", files[i].hostPath.string());
+    }
   }
   // The earlier files stay reachable under a second name until the last
   // rename (the last needs none: nothing follows its rename). A file system
