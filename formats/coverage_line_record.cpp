@@ -75,7 +75,9 @@ std::int16_t CoverageLineTypeToWrite(const CoverageLineRecord& line) {
                                std::to_string(kind) + " and no coverage-line type");
 }
 
-PolicyRecordBuffer PackCoverageLine(CoverageLineRecord& line, bool thirdWorksheetRow) {
+namespace {
+
+PolicyRecordBuffer PackLine(CoverageLineRecord& line, bool thirdWorksheetRow, bool lineFlags) {
   PolicyRecordBuffer r = BlankPolicyRecord();
   std::uint8_t* p = r.data();
   const std::int16_t type = CoverageLineTypeToWrite(line);
@@ -126,10 +128,12 @@ PolicyRecordBuffer PackCoverageLine(CoverageLineRecord& line, bool thirdWorkshee
   }
   EncodeInt16(p + kLineWordOffset, line.lineWord);
   EncodeCarried(p + kCarriedAfterWordOffset, line.carriedAfterWord);
-  if (line.lineInts[kSublineKind] == 1) {
-    line.lineFlags = static_cast<std::int16_t>(line.lineFlags & ~1);
+  if (lineFlags) {
+    if (line.lineInts[kSublineKind] == 1) {
+      line.lineFlags = static_cast<std::int16_t>(line.lineFlags & ~1);
+    }
+    EncodeInt16(p + kLineFlagsOffset, line.lineFlags);
   }
-  EncodeInt16(p + kLineFlagsOffset, line.lineFlags);
   EncodeCarried(p + kCarriedAfterFlagsOffset, line.carriedAfterFlags);
   EncodeReal(p + kValueAOffset, line.currentLineValueA);
   EncodeReal(p + kValueBOffset, line.currentLineValueB);
@@ -138,8 +142,8 @@ PolicyRecordBuffer PackCoverageLine(CoverageLineRecord& line, bool thirdWorkshee
   return r;
 }
 
-void UnpackCoverageLine(const PolicyRecordBuffer& r, bool thirdWorksheetRow,
-                        CoverageLineRecord& line) {
+void UnpackLine(const PolicyRecordBuffer& r, bool thirdWorksheetRow, bool lineFlags,
+                CoverageLineRecord& line) {
   const std::uint8_t* p = r.data();
   // The power-of-two words first, so that a damaged one leaves memory as it was.
   const std::int16_t status = DecodeBitInt(p + kLineIntsOffset + 2 * kLineStatus, "a line status");
@@ -184,9 +188,11 @@ void UnpackCoverageLine(const PolicyRecordBuffer& r, bool thirdWorksheetRow,
   }
   line.lineWord = DecodeInt16(p + kLineWordOffset);
   line.carriedAfterWord = DecodeCarried<2>(p + kCarriedAfterWordOffset);
-  line.lineFlags = DecodeInt16(p + kLineFlagsOffset);
-  if (line.lineInts[kSublineKind] == 1) {
-    line.lineFlags = static_cast<std::int16_t>(line.lineFlags & ~1);
+  if (lineFlags) {
+    line.lineFlags = DecodeInt16(p + kLineFlagsOffset);
+    if (line.lineInts[kSublineKind] == 1) {
+      line.lineFlags = static_cast<std::int16_t>(line.lineFlags & ~1);
+    }
   }
   line.carriedAfterFlags = DecodeCarried<4>(p + kCarriedAfterFlagsOffset);
   line.currentLineValueA = DecodeReal(p + kValueAOffset);
@@ -194,6 +200,34 @@ void UnpackCoverageLine(const PolicyRecordBuffer& r, bool thirdWorksheetRow,
   line.lineSubStatus = subStatus;
   line.lineCodes[1] = DecodeBlankPadded(p + kLineCode1Offset, 6);
   line.recordMarker = p[kRecordMarkerOffset];
+}
+
+}  // namespace
+
+PolicyRecordBuffer PackCoverageLine(CoverageLineRecord& line, bool thirdWorksheetRow) {
+  return PackLine(line, thirdWorksheetRow, /*lineFlags=*/true);
+}
+
+void UnpackCoverageLine(const PolicyRecordBuffer& record, bool thirdWorksheetRow,
+                        CoverageLineRecord& line) {
+  UnpackLine(record, thirdWorksheetRow, /*lineFlags=*/true, line);
+}
+
+PolicyRecordBuffer PackCoverageLineOld(CoverageLineRecord& line, bool thirdWorksheetRow) {
+  return PackLine(line, thirdWorksheetRow, /*lineFlags=*/false);
+}
+
+void UnpackCoverageLineOld(const PolicyRecordBuffer& record, bool thirdWorksheetRow,
+                           CoverageLineRecord& line) {
+  UnpackLine(record, thirdWorksheetRow, /*lineFlags=*/false, line);
+}
+
+PolicyRecordBuffer PackCoverageLineNE(CoverageLineRecord& line) {
+  return PackLine(line, /*thirdWorksheetRow=*/true, /*lineFlags=*/false);
+}
+
+void UnpackCoverageLineNE(const PolicyRecordBuffer& record, CoverageLineRecord& line) {
+  UnpackLine(record, /*thirdWorksheetRow=*/true, /*lineFlags=*/false, line);
 }
 
 SecondaryLineRecord NewCodeRecord(int sublineKind, std::int16_t lineIndex, std::int16_t lineStatus,

@@ -109,6 +109,17 @@ PolicyRecordBuffer PackCoverageLine(CoverageLineRecord& line, bool thirdWorkshee
 void UnpackCoverageLine(const PolicyRecordBuffer& record, bool thirdWorksheetRow,
                         CoverageLineRecord& line);
 
+// The older forms of the generation-17 builds, which take no line flags:
+// bytes 618-619 are written blank and never read, so the flags in memory
+// stay as they were (bit 0 of a subline-1 line is not cleared). The
+// Nebraska form takes no third-row switch either: worksheet row 2 of every
+// type-7301 line is written and read.
+PolicyRecordBuffer PackCoverageLineOld(CoverageLineRecord& line, bool thirdWorksheetRow);
+void UnpackCoverageLineOld(const PolicyRecordBuffer& record, bool thirdWorksheetRow,
+                           CoverageLineRecord& line);
+PolicyRecordBuffer PackCoverageLineNE(CoverageLineRecord& line);
+void UnpackCoverageLineNE(const PolicyRecordBuffer& record, CoverageLineRecord& line);
+
 // A secondary line, which the pass never rewrites: kept as stored.
 struct SecondaryLineRecord {
   static constexpr std::size_t kRecordSize = kPolicyRecordSize;

@@ -13,6 +13,9 @@ struct BlockLayout {
   std::uint16_t version = 0;
   // Entries of each row of lineTable: line numbers 0 to lineTableEntries - 1.
   std::int16_t lineTableEntries = 0;
+  // Generation 17: the four lineChangeWords of program data and the
+  // override switch of the factor choice travel behind everything else.
+  bool lineChangeWords = false;
 
   constexpr int LastLineNumber() const { return lineTableEntries - 1; }
   friend constexpr bool operator==(const BlockLayout&, const BlockLayout&) = default;
@@ -22,8 +25,12 @@ struct BlockLayout {
 inline constexpr int kMaxLineTableEntries = 206;
 
 inline constexpr BlockLayout kGeneration18Layout{.version = 6, .lineTableEntries = 206};
+// Its own numbering, apart from generation 18's.
+inline constexpr BlockLayout kGeneration17Layout{
+    .version = 1701, .lineTableEntries = 201, .lineChangeWords = true};
 
 // Every layout a receiving program reads.
-inline constexpr std::array<BlockLayout, 1> kBlockLayouts = {kGeneration18Layout};
+inline constexpr std::array<BlockLayout, 2> kBlockLayouts = {kGeneration18Layout,
+                                                             kGeneration17Layout};
 
 }  // namespace zq::glrate

@@ -1,5 +1,5 @@
-// The build settings of the generation-18 pass: one program, built once per
-// state. Each deliverable is the same pass over one constexpr settings table
+// The build settings of the pass: one program, built once per state and
+// generation. Each deliverable is the same pass over one constexpr settings table
 // below; its main selects the table at compile time and no build reads a
 // setting at run time. GLRA1 (New York) is the reference; every other table
 // says only where its build differs.
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "glrate/block_layout.hpp"
+#include "glrate/program_data.hpp"
 
 namespace zq::glrate {
 
@@ -47,7 +48,9 @@ inline constexpr std::array kGeneration18Steps = {
 
 // How the pass reads and writes the current coverage line.
 enum class CoverageLineForm : std::uint8_t {
-  kWithLineFlags,  // bytes 618-619 hold the line flags
+  kWithLineFlags,     // bytes 618-619 hold the line flags
+  kWithoutLineFlags,  // the older form: 618-619 blank, the flags in memory untouched
+  kNebraska,          // the older form with worksheet row 2 of every 7301 line
 };
 
 // How the rate-reduction file is read.
@@ -65,9 +68,28 @@ struct GenerationForms {
   CoverageLineForm coverageLines = CoverageLineForm::kWithLineFlags;
   RateReductionForm rateReduction = RateReductionForm::kWithKeyword;
   std::span<const MainStep> mainSteps = kGeneration18Steps;
+  // The program data the start-up reads. Generation 17 reads the four
+  // lineChangeWords behind the line-of-business names.
+  std::span<const std::string_view> programData = kProgramData;
+  bool lineChangeWords = false;
+  // The Nebraska build has no thirdWorksheetRow switch: it behaves as the
+  // others do while the switch is on, and the file names step leaves it.
+  bool thirdWorksheetRowSwitch = true;
+  // The factor choice reads the override switch from the shared block.
+  bool overrideSwitchInBlock = false;
 };
 
 inline constexpr GenerationForms kGeneration18Forms{};
+
+// The generation-17 modular builds: the same steps on the generation-18
+// engine, with the 201-entry line table.
+inline constexpr GenerationForms kGeneration17Forms{
+    .generation = 17,
+    .blockLayout = kGeneration17Layout,
+    .programData = kGeneration17ProgramData,
+    .lineChangeWords = true,
+    .overrideSwitchInBlock = true,
+};
 
 // Which New York rating tables a build loads.
 enum class NyLoaders : std::uint8_t {
@@ -364,11 +386,77 @@ inline constexpr BuildSettings kGlra9BSettings = [] {
   return s;
 }();
 
+// Generation 17. GLRB1, the countrywide build, is the reference of its
+// generation: the builds without the New York tables, with the 201-entry
+// line table, the line-change words, unit code "U" for the ten kinds
+// "Each" to "Per Permit", the deductible and premium-base lists read from
+// program data, slot 136 naming the coverage, and the flagged products
+// unrounded.
+inline constexpr BuildSettings Generation17(BuildSettings s) {
+  s = NonNewYork(s);
+  s.forms = kGeneration17Forms;
+  s.listsFromProgramData = true;
+  s.eachKindUnitCode = 'U';
+  s.unroundedFlaggedProducts = true;
+  s.slotTexts = {{{136, "\\G \\1Reinstated"}, {-1, {}}}};
+  return s;
+}
+
+inline constexpr BuildSettings kGlrb1Settings = [] {
+  BuildSettings s = Generation17({});
+  s.dosName = "GLRB1";
+  s.state = "countrywide";
+  s.stateCode = "CW";
+  s.stamp = {1, 1993, 12, 15};
+  return s;
+}();
+
+// An earlier release of GLRB1, with the older forms of the loader and the
+// coverage-line codecs.
+inline constexpr BuildSettings kGlrb1BSettings = [] {
+  BuildSettings s = kGlrb1Settings;
+  s.dosName = "GLRB1-B";
+  s.stamp = {7, 1993, 8, 11};
+  s.testTarget = true;
+  s.forms.rateReduction = RateReductionForm::kNoKeyword;
+  s.forms.coverageLines = CoverageLineForm::kWithoutLineFlags;
+  return s;
+}();
+
+// New Jersey: GLRB1-B's forms with GLRA6's surcharge settings.
+inline constexpr BuildSettings kGlrb2Settings = [] {
+  BuildSettings s = kGlrb1BSettings;
+  s.dosName = "GLRB2";
+  s.state = "New Jersey";
+  s.stateCode = "NJ";
+  s.stamp = {1, 1993, 4, 15};
+  s.testTarget = false;
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = kGlra6Settings.surchargeQuestion;
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = kGlra6Settings.surchargeLabel;
+  s.resetSurchargeAnswer = true;
+  return s;
+}();
+
+// Nebraska: the older forms without the third-row switch.
+inline constexpr BuildSettings kGlrb3Settings = [] {
+  BuildSettings s = kGlrb1BSettings;
+  s.dosName = "GLRB3";
+  s.state = "Nebraska";
+  s.stateCode = "NE";
+  s.stamp = {1, 1993, 4, 9};
+  s.testTarget = false;
+  s.forms.coverageLines = CoverageLineForm::kNebraska;
+  s.forms.thirdWorksheetRowSwitch = false;
+  return s;
+}();
+
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 11> kAllBuildSettings = {
-    &kGlra1Settings, &kGlra1BSettings, &kGlra2Settings, &kGlra3Settings,
-    &kGlra4Settings, &kGlra5Settings,  &kGlra6Settings, &kGlra7Settings,
-    &kGlra8Settings, &kGlra9Settings,  &kGlra9BSettings};
+inline constexpr std::array<const BuildSettings*, 15> kAllBuildSettings = {
+    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
+    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
+    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

@@ -157,6 +157,50 @@ const Row kRows[] = {
      true,
      false,
      false},
+    {&kGlrb1Settings,
+     "GLRB1",
+     {1, 1993, 12, 15},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     true,
+     false},
+    {&kGlrb1BSettings,
+     "GLRB1-B",
+     {7, 1993, 8, 11},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     true,
+     true,
+     false},
+    {&kGlrb2Settings,
+     "GLRB2",
+     {1, 1993, 4, 15},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kLine,
+     "N.J. Guar. Assoc. Surcharge",
+     kEmpty,
+     false,
+     true,
+     false},
+    {&kGlrb3Settings,
+     "GLRB3",
+     {1, 1993, 4, 9},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     true,
+     false},
 };
 
 TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
@@ -183,7 +227,44 @@ TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
     EXPECT_EQ(s.unroundedFlaggedProducts, r.unrounded);
     EXPECT_EQ(s.convertClaimsMade, r.claimsMade);
     EXPECT_EQ(s.rewriteHigaLabel, r.dosName == "GLRA3");
-    EXPECT_EQ(s.resetSurchargeAnswer, r.dosName == "GLRA6");
+    EXPECT_EQ(s.resetSurchargeAnswer, r.dosName == "GLRA6" || r.dosName == "GLRB2");
+  }
+}
+
+// The forms of each generation-17 build: the loader and codec forms of its
+// module, the line table of its block layout, the third-row switch.
+TEST(BuildSettings, EachGeneration17BuildHasTheFormsOfItsModule) {
+  struct FormsRow {
+    const BuildSettings* settings;
+    RateReductionForm rateReduction;
+    CoverageLineForm coverageLines;
+    bool thirdRowSwitch;
+  };
+  const FormsRow rows[] = {
+      {&kGlrb1Settings, RateReductionForm::kWithKeyword, CoverageLineForm::kWithLineFlags, true},
+      {&kGlrb1BSettings, RateReductionForm::kNoKeyword, CoverageLineForm::kWithoutLineFlags, true},
+      {&kGlrb2Settings, RateReductionForm::kNoKeyword, CoverageLineForm::kWithoutLineFlags, true},
+      {&kGlrb3Settings, RateReductionForm::kNoKeyword, CoverageLineForm::kNebraska, false},
+  };
+  for (const FormsRow& r : rows) {
+    const GenerationForms& f = r.settings->forms;
+    SCOPED_TRACE(r.settings->dosName);
+    EXPECT_EQ(f.generation, 17);
+    EXPECT_EQ(f.blockLayout, kGeneration17Layout);
+    EXPECT_EQ(f.blockLayout.LastLineNumber(), 200);
+    EXPECT_EQ(f.rateReduction, r.rateReduction);
+    EXPECT_EQ(f.coverageLines, r.coverageLines);
+    EXPECT_EQ(f.thirdWorksheetRowSwitch, r.thirdRowSwitch);
+    EXPECT_TRUE(f.lineChangeWords);
+    EXPECT_TRUE(f.overrideSwitchInBlock);
+    EXPECT_EQ(r.settings->codeMenuCount, 15);
+    EXPECT_EQ(r.settings->stateQuestion == StateQuestion::kNone, r.settings != &kGlrb2Settings);
+  }
+  for (const BuildSettings* s : kAllBuildSettings) {
+    if (s->forms.generation == 17) continue;
+    EXPECT_EQ(s->forms.blockLayout, kGeneration18Layout) << s->dosName;
+    EXPECT_EQ(s->forms.coverageLines, CoverageLineForm::kWithLineFlags) << s->dosName;
+    EXPECT_FALSE(s->forms.lineChangeWords) << s->dosName;
   }
 }
 

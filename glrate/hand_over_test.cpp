@@ -59,7 +59,7 @@ TEST(HandOverTest, PolicyFileNamesFromRegionAndSuffix) {
   block.regionStrings[12] = "3";
   block.regionStrings[16] = "2";
   block.parameterStrings[0] = "001.GL";
-  MakePolicyFileNames(block);
+  MakePolicyFileNames(block, true);
   EXPECT_EQ(block.transactionCode, 3);
   EXPECT_EQ(block.isTransaction3, -1);
   EXPECT_EQ(block.labelMode, 2);
@@ -67,11 +67,16 @@ TEST(HandOverTest, PolicyFileNamesFromRegionAndSuffix) {
   EXPECT_EQ(block.regionFileName, "D:RGN001.GL");
   EXPECT_EQ(block.thirdWorksheetRow, -1);
   block.regionStrings[12] = "5";
-  MakePolicyFileNames(block);
+  MakePolicyFileNames(block, true);
   EXPECT_EQ(block.isTransaction3, 0);
   block.regionStrings[12] = " ";
-  MakePolicyFileNames(block);
+  MakePolicyFileNames(block, true);
   EXPECT_EQ(block.transactionCode, 0);
+  // A build without the switch leaves it as the block holds it.
+  block.thirdWorksheetRow = 0;
+  MakePolicyFileNames(block, false);
+  EXPECT_EQ(block.thirdWorksheetRow, 0);
+  EXPECT_EQ(block.policyFileName, "D:GAB001.GL");
 }
 
 TEST(HandOverTest, LossCostMarkerAndVal) {

@@ -92,18 +92,21 @@ int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMo
   return 3;
 }
 
-void MakePolicyFileNames(RaterSharedBlock& block) {
+void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch) {
   block.transactionCode = ToInt16(BasicVal(block.regionStrings[12]));
   block.labelMode = ToInt16(BasicVal(block.regionStrings[16]));
   block.isTransaction3 = block.transactionCode == 3 ? -1 : 0;
   block.policyFileName =
       block.policyDrive() + "G" + block.regionStrings[8] + block.parameterStrings[0];
   block.regionFileName = block.policyDrive() + "RGN" + block.parameterStrings[0];
-  block.thirdWorksheetRow = -1;
+  if (thirdWorksheetRowSwitch) block.thirdWorksheetRow = -1;
 }
 
 RaterPass::RaterPass(platform::Console& console, ChainFunction chain, const BuildSettings& settings)
-    : console_(console), chain_(std::move(chain)), settings_(settings) {
+    : console_(console),
+      chain_(std::move(chain)),
+      settings_(settings),
+      programData_(settings.forms.programData) {
   passTables_.build = &settings_;
   block_.layout = settings_.forms.blockLayout;
 }
@@ -221,7 +224,7 @@ void RaterPass::RunStep(MainStep step) {
       return;
     case MainStep::kPolicyFileNames:
       Step(10000);
-      MakePolicyFileNames(block_);
+      MakePolicyFileNames(block_, settings_.forms.thirdWorksheetRowSwitch);
       return;
     case MainStep::kRefreshPolicy:
       RefreshPolicyFile();
@@ -253,6 +256,8 @@ void RaterPass::ReadDataTables() {
   passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;
   passTables_.savingWord = block_.startupTables.promptDictionary[31];
   passTables_.readingWord = block_.startupTables.promptDictionary[32];
+  // Generation 17's factor choice reads its override switch from the block.
+  if (settings_.forms.overrideSwitchInBlock) passTables_.overrideSwitch = block_.overrideSwitch;
   // The policy-level factor steps read the revision's tables in the block.
   limitState_ = std::make_shared<LimitFactorState>();
   levelSteps_ = MakePolicyLevelSteps(

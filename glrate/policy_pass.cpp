@@ -120,6 +120,10 @@ std::int16_t PolicyPass::LineTable(int row, int lineNumber) const {
   return lineTable_[static_cast<std::size_t>(row)][static_cast<std::size_t>(lineNumber)];
 }
 
+bool PolicyPass::ThirdWorksheetRow() const {
+  return !tables_.build->forms.thirdWorksheetRowSwitch || block_.thirdWorksheetRow != 0;
+}
+
 std::int16_t& PolicyPass::Status(int lineNumber) {
   return LineTableCell(kLineStatusRow, lineNumber);
 }
@@ -416,7 +420,17 @@ void PolicyPass::SetManualAmounts() {
 void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLineRecord& line) {
   const StepScope numbered(7300);
   block_.passRegisters[kRegisterProgressWord] = kWordReading;
-  formats::UnpackCoverageLine(buffer, block_.thirdWorksheetRow != 0, line);
+  switch (tables_.build->forms.coverageLines) {
+    case CoverageLineForm::kWithLineFlags:
+      formats::UnpackCoverageLine(buffer, ThirdWorksheetRow(), line);
+      break;
+    case CoverageLineForm::kWithoutLineFlags:
+      formats::UnpackCoverageLineOld(buffer, ThirdWorksheetRow(), line);
+      break;
+    case CoverageLineForm::kNebraska:
+      formats::UnpackCoverageLineNE(buffer, line);
+      break;
+  }
   // Values A and B are not per slot: reading a line sets them, so a line
   // that no step reopens is written back with its own.
   currentLineValueA_ = line.currentLineValueA;
@@ -441,7 +455,15 @@ PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
                    "Illegal function call: record marker " + std::to_string(marker));
   }
   line.recordMarker = static_cast<std::uint8_t>(marker);
-  return formats::PackCoverageLine(line, block_.thirdWorksheetRow != 0);
+  switch (tables_.build->forms.coverageLines) {
+    case CoverageLineForm::kWithLineFlags:
+      break;
+    case CoverageLineForm::kWithoutLineFlags:
+      return formats::PackCoverageLineOld(line, ThirdWorksheetRow());
+    case CoverageLineForm::kNebraska:
+      return formats::PackCoverageLineNE(line);
+  }
+  return formats::PackCoverageLine(line, ThirdWorksheetRow());
 }
 
 void PolicyPass::ShowProgress(const CoverageLineRecord& line) {

@@ -153,6 +153,8 @@ class PolicyPass {
   int PackageFirstRow(int entry, int group) const;
   std::array<float, 6>& PackageRow(int row);
   std::int16_t& PackageStatus(int entry);
+  // The third-row switch, true in a build that has none.
+  bool ThirdWorksheetRow() const;
   bool TransactionIs(int code) const { return block_.transactionCode == code; }
   void UnpackCurrentLine(const formats::PolicyRecordBuffer& buffer,
                          formats::CoverageLineRecord& line);

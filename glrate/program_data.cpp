@@ -1,5 +1,6 @@
 #include "glrate/program_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -631,6 +632,17 @@ std::int16_t ProgramDataReader::ReadInteger() {
   }
   return static_cast<std::int16_t>(value);
 }
+
+const std::array<std::string_view, kProgramDataItems + kLineChangeWordItems>
+    kGeneration17ProgramData = [] {
+      std::array<std::string_view, kProgramDataItems + kLineChangeWordItems> items{};
+      constexpr std::array<std::string_view, kLineChangeWordItems> kWords = {"Unchanged", "Added",
+                                                                             "Amended", "Deleted"};
+      auto out = std::copy_n(kProgramData.begin(), kDataTablesItems, items.begin());
+      out = std::copy(kWords.begin(), kWords.end(), out);
+      std::copy(kProgramData.begin() + kDataTablesItems, kProgramData.end(), out);
+      return items;
+    }();
 
 float ProgramDataReader::ReadSingle() { return static_cast<float>(ReadNumber()); }
 

@@ -25,6 +25,11 @@ static_assert(kDataTablesItems + kDataTables2Items + kPromptTableItems == kProgr
 
 // The New York build's program data (the reference).
 extern const std::array<std::string_view, kProgramDataItems> kProgramData;
+// Generation 17's program data: the reference's with one data line more
+// behind the line-of-business names (item 51), the four lineChangeWords.
+inline constexpr std::size_t kLineChangeWordItems = 4;
+extern const std::array<std::string_view, kProgramDataItems + kLineChangeWordItems>
+    kGeneration17ProgramData;
 // Index in kProgramData of dictionary word 1 (words 1-52 follow in order).
 inline constexpr std::size_t kFirstDictionaryWordItem = 75;
 

@@ -207,6 +207,16 @@ const BuildRow kBuildRows[] = {
      kTaxLocation, -6, -4, 'T'},
     {&kGlra9BSettings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'T'},
+    {&kGlrb1Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrb1BSettings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrb2Settings, 156,
+     "\\0Does the \\1New Jersey Guaranty Association Assessment Charge\\0 Apply?",
+     kMemberHeaderInt40, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code", kTaxLocation, -6,
+     -4, 'U'},
+    {&kGlrb3Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
 };
 
 TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
@@ -238,6 +248,12 @@ TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
     EXPECT_EQ(t.PT(75, common::PT_COUNT), row.count75);
     EXPECT_EQ(lists.premiumBaseUnits[7], static_cast<std::uint8_t>(row.eachUnit));
     EXPECT_EQ(lists.premiumBaseUnits[16], static_cast<std::uint8_t>(row.eachUnit));
+    // Generation 17 names the coverage where generation 18 names the code
+    // (GLRA2 writes the word out).
+    if (!row.settings->dictionaryWordsWrittenOut) {
+      EXPECT_EQ(t.texts[136],
+                row.settings->forms.generation == 17 ? "\\G \\1Reinstated" : "\\C \\1Reinstated");
+    }
     EXPECT_EQ(lists.premiumBaseUnits[6], 'U');
     // "Show Revisions" stays item 10 in every build.
     EXPECT_EQ(t.texts[83], "Show Revisions \\1Not Applicable\\0");

@@ -57,8 +57,8 @@ double BasicVal(std::string_view text);
 int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode);
 
 // Sets transactionCode, isTransaction3, the label mode, policyFileName,
-// regionFileName and thirdWorksheetRow.
-void MakePolicyFileNames(RaterSharedBlock& block);
+// regionFileName and, in a build that has the switch, thirdWorksheetRow.
+void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch);
 
 struct LimitFactorState;
 
@@ -120,7 +120,7 @@ class RaterPass {
   PolicyLevelSteps levelSteps_;
   std::shared_ptr<LimitFactorState> limitState_;
   // The program data, read on from item 1 by the start-up table steps.
-  ProgramDataReader programData_{kProgramData};
+  ProgramDataReader programData_;
   std::string errorDetail_;
 };
 

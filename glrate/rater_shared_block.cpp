@@ -183,6 +183,10 @@ void VisitPolicyValues(Io& io, Block& b) {
   for (auto& group : b.limitWorkIntegers) {
     for (auto& set : group) io.Ints(set);
   }
+  if (b.layout.lineChangeWords) {
+    io.Texts(b.lineChangeWords, RaterSharedBlock::kLineChangeWordCapacity);
+    io.Int(b.overrideSwitch);
+  }
 }
 
 template <typename Io, typename Block>

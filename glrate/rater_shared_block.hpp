@@ -178,6 +178,13 @@ struct RaterSharedBlock {
   std::array<std::int16_t, 102> limitList{};
   std::array<std::array<std::array<std::int16_t, 9>, 2>, 4> limitWorkIntegers{};
 
+  // Generation 17 only (layout.lineChangeWords): the words "Unchanged",
+  // "Added", "Amended", "Deleted" of program data for the program chained
+  // to, and the override switch the factor choice reads.
+  static constexpr std::size_t kLineChangeWordCapacity = 20;
+  std::array<std::string, 4> lineChangeWords;
+  std::int16_t overrideSwitch = 0;
+
   // The hand-over values.
   std::int16_t& handOver1() { return passRegisters[kRegisterHandOver1]; }
   std::int16_t& handOver2() { return passRegisters[kRegisterHandOver2]; }

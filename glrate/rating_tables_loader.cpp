@@ -132,8 +132,14 @@ void ReadDataTablesStep(RaterSharedBlock& block, ProgramDataReader& data,
   block.tablesReadMarker = 0;
   block.titleText.clear();
   block.policy.memo.memoText.clear();
+  // So is the override switch of the factor choice.
+  block.overrideSwitch = 0;
   ReadDataTables(data, inputs, block.startupTables, block.ratingMatrix, block.ratingTableKeys,
                  console);
+  // Generation 17: one data line more, behind the line-of-business names.
+  if (settings.forms.lineChangeWords) {
+    for (std::string& word : block.lineChangeWords) word = data.ReadText();
+  }
   switch (settings.sixthPrintImage) {
     case SixthPrintImage::kEmpty:
       break;

@@ -1,4 +1,4 @@
-// One generation-18 state build of the General Liability re-rating pass.
+// One state and generation build of the General Liability re-rating pass.
 // The build's CMake target names its settings table in ZQ_BUILD_SETTINGS,
 // so the table is chosen when the program is built, never at run time.
 #include "glrate/build_settings.hpp"

@@ -70,7 +70,7 @@ void PolicyPass::ReopenCodeLine(CoverageLineRecord& line) {
   const int n = line.lineInts[formats::kLineIndex];
   const int s = line.lineInts[formats::kSublineKind];
   CheckSubscript(s, 0, kSublines - 1, "subline");
-  const bool third = block_.thirdWorksheetRow != 0;
+  const bool third = ThirdWorksheetRow();
   auto& premium = line.worksheet[0];
   auto& minimum = line.worksheet[1];
   auto& thirdRow = line.worksheet[2];
@@ -100,7 +100,7 @@ void PolicyPass::ApplyRefreshStep3(CoverageLineRecord& line) {
   const int n = line.lineInts[formats::kLineIndex];
   const int s = line.lineInts[formats::kSublineKind];
   CheckSubscript(s, 0, kSublines - 1, "subline");
-  const bool third = block_.thirdWorksheetRow != 0;
+  const bool third = ThirdWorksheetRow();
   auto& premium = line.worksheet[0];
   auto& thirdRow = line.worksheet[2];
   const float keptOld = premium[kStepOld];
