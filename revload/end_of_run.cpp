@@ -2,6 +2,7 @@
 // aside, the hand-over to the installer, the return program or the menu
 // shell, and the error handler.
 #include <cctype>
+#include <cstdio>
 
 #include "common/files/block_copy.hpp"
 #include "common/files/dos_services.hpp"
@@ -15,6 +16,7 @@
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
+#include "platform/program_runner.hpp"
 #include "platform/text_file.hpp"
 #include "revload/revision_loader.hpp"
 
@@ -64,7 +66,7 @@ void RevisionLoader::SortRevisionList() {
   control.allowDuplicates = 1;
   const auto failed = [&](int status) {
     Say("Error in Sorting --- " + std::to_string(status));
-    Ask(prompt::kKeyPrompt, false);
+    WaitForKey();
   };
   control.sortOperation = common::sort_operation::kStart;
   common::RecordSortCommand(control, sorted);
@@ -133,7 +135,74 @@ void RevisionLoader::EndOfRun() {
     // Back to the installer that started the loader ("L:" on DOS).
     throw LoaderEnd{platform::kExitNormal};
   }
-  throw LoaderEnd{platform::kExitNormal};
+  HandOverToShell();
+}
+
+void RevisionLoader::AppendHandOver(const std::string& command) {
+  const std::string path = platform::FindEnvironment("ZQD") ? Work("QWH.") : Program("QWH.");
+  formats::AppendLogLine(platform::HostPath(path), "RUN " + command);
+}
+
+void RevisionLoader::RunInPlace(const std::string& command) {
+  console_.Finish();
+  int status = platform::kExitErrorHandler;
+  try {
+    status = platform::RunCommandLine(command);
+  } catch (const DosError& e) {
+    std::fprintf(stderr, "REVLOAD: cannot run %s: %s\n", command.c_str(), e.what());
+  }
+  throw LoaderEnd{status};
+}
+
+void RevisionLoader::ReleaseInstallationLock(bool fallback) {
+  const bool network = work_.installationType() == 3 &&
+                       (work_.networkKind() == 1 || work_.networkKind() == 3) &&
+                       common::IsRemoteDrive(prefixes_[0]) != 0;
+  if (!network) return;
+  std::string lock = prefixes_[5];
+  if (fallback && (lock.empty() || !std::isalpha(static_cast<unsigned char>(lock[0])))) {
+    lock = prefixes_[0];
+  }
+  common::LocksMakeDirectory(lock + "ZQ.LOK");
+  common::RemoveLock(lock, "INSTALL.LOK", work_.networkKind());
+}
+
+void RevisionLoader::HandOverToShell() {
+  step_ = 110;
+  const bool shell =
+      !platform::EnvironmentValue("KELVERR").empty() && Exists(Program("REVLOAD.EXE"));
+  const bool handBack = zqp_.installState() == 4;
+  const bool first = firstInstallMarker_ == "NEW";
+  // The return program comes from ZQP: a plain name only.
+  std::string returnProgram = formats::TrimRight(zqp_.returnProgram());
+  if (handBack && !platform::IsPlainDosName(returnProgram)) {
+    throw DosError(platform::dos_error::kBadFileName, "Bad file name " + returnProgram);
+  }
+  if (shell) {
+    if (handBack) {
+      AppendHandOver(Program(returnProgram));
+      ReleaseInstallationLock(false);
+    } else if (first) {
+      ReleaseInstallationLock(true);
+      SaveWorkFile();
+      p_.headerTitle = std::string(kTitle);
+      Ask(prompt::kBackInDos, false);
+      if (work_.installationType() == 2) {
+        std::string root = "\\ ";
+        common::ChangeDirectory(root);
+      }
+    } else {
+      AppendHandOver(Program("INSTALL.EXE"));
+    }
+    throw LoaderEnd{platform::kExitNormal};
+  }
+  if (handBack) RunInPlace(Program(returnProgram));
+  if (first) {
+    p_.headerTitle = std::string(kTitle);
+    Ask(prompt::kBackInDos, false);
+    throw LoaderEnd{platform::kExitNormal};
+  }
+  RunInPlace(Program("INSTALL.EXE"));
 }
 
 void RevisionLoader::DeleteFromEsd() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,7 +31,11 @@ inline std::string ReadText(const std::filesystem::path& path) {
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample_ = fixtures::BuildSampleInstallation(dir_.path() / "office");
+    // The built programs on the program drive: the loader hands over to them.
+    fixtures::SampleOptions options;
+    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
+    if (!build.empty()) options.programsDirectory = std::filesystem::path(build) / "programs";
+    sample_ = fixtures::BuildSampleInstallation(dir_.path() / "office", options);
     for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
     platform::UnsetEnvironment("KELVERR");
     platform::Drives() = sample_.drives;
@@ -53,6 +58,24 @@ class LoaderTest : public ::testing::Test {
     return status;
   }
   std::string Screens() const { return ReadText(Transcript()); }
+  // State and revision id of every live entry of ZQREV ("NYGL0295").
+  std::vector<std::string> ListEntries() const {
+    std::vector<std::string> out;
+    const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(Zq() / "ZQREV");
+    for (std::size_t at = 256; at + 256 <= bytes.size(); at += 256) {
+      if (bytes[at] == ' ') continue;
+      std::string id(reinterpret_cast<const char*>(bytes.data() + at + 4), 6);
+      while (!id.empty() && id.back() == ' ') id.pop_back();
+      out.push_back(std::string(reinterpret_cast<const char*>(bytes.data() + at), 2) + id);
+    }
+    return out;
+  }
+  bool Listed(const std::string& entry) const {
+    const auto all = ListEntries();
+    return std::find(all.begin(), all.end(), entry) != all.end();
+  }
+  // What the stand-ins of the installer and the return program recorded.
+  std::string StandIns() const { return ReadText(Zq() / "STANDINS.LOG"); }
   std::vector<std::string> Log() const {
     const auto path = Zq() / "ZQREVGRP";
     if (!std::filesystem::exists(path)) return {};

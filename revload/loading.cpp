@@ -1,6 +1,8 @@
 // Loading the revisions of an identified disk, one record after another.
 #include <cctype>
 
+#include "common/files/dos_services.hpp"
+#include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
@@ -68,17 +70,62 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
     formats::AppendLogLine(platform::HostPath(Program(std::string(formats::kRevisionGroupLogName))),
                            formats::RevisionLogLine(state, record.programCode, record.revisionId));
   }
+  const std::string id = formats::TrimRight(record.revisionId);
+  const bool single = work_.installationType() == 2;
+  if (single && (id.find("BOOT") != std::string::npos || id.find("INIT") != std::string::npos)) {
+    std::string root = "\\ ";
+    common::ChangeDirectory(root);
+  }
   if (state == "CW") {
     Say("System Files " + record.revisionId);
   } else {
     Say(state + "  Revision " + record.revisionId);
   }
+  step_ = 3;
+  // The files of a boot revision go to the root; the system directory is
+  // current again before the list or any system file is touched.
+  bool installed = compressedSource_ ? ExtractRevision(record, TargetDirectory(record))
+                                     : CopyRevisionFiles(record, TargetDirectory(record));
+  if (single && (id.find("BOOT") != std::string::npos || id.find("INIT") != std::string::npos)) {
+    std::string system = "\\ZQ ";
+    common::ChangeDirectory(system);
+  }
+  step_ = 4;
+  const bool tools = record.description.starts_with("ccc");
+  if (installed && !tools) RecordRevision(record);
+}
+
+std::string RevisionLoader::TargetDirectory(const formats::RevisionRecord& record) {
+  const std::string id = formats::TrimRight(record.revisionId);
+  const int code = record.programCode;
+  const bool needs = (code == 9 && !id.empty() &&
+                      std::string_view("CRDTI").find(id[0]) != std::string_view::npos) ||
+                     (code == 52 && !id.starts_with("BKTS0")) || (code >= 55 && code <= 58);
+  if (record.description.starts_with("ccc")) {
+    std::string tools = "ZQTOOLS ";
+    Say("ZQTOOLS\\ directory");
+    if (common::MakeDirectory(tools) == common::directory_status::kRefused) {
+      Say(" Error creating ZQTOOLS directory");
+    }
+    return "ZQTOOLS\\";
+  }
+  if (!needs) return {};
+  const std::string directory = ProgramDirectory(code);
+  std::string make = Program(directory) + " ";
+  Say(" Directory " + directory + "\\");
+  if (common::MakeDirectory(make) == common::directory_status::kRefused) {
+    Say(" Error creating " + directory + "\\ directory");
+  }
+  return directory + "\\";
 }
 
 void RevisionLoader::FinishDisk() {
   step_ = 90;
   identificationHandler_ = false;
+  zqp_.SetInteger(formats::ParameterFile::kProfileInstalled, 0);
   descriptionFile_.Close();
+  if (zqp_.Integer(formats::ParameterFile::kWorkFileDirty) == 1) SaveWorkFile();
+  WriteParameterFile();
 }
 
 }  // namespace zq::revload

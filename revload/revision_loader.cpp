@@ -319,6 +319,11 @@ std::string RevisionLoader::Ask(int slot, bool keyPrompt) {
   return p_.answerText;
 }
 
+void RevisionLoader::WaitForKey() {
+  p_.promptSlot = prompt::kKeyPrompt;
+  driver_.Ask(p_);
+}
+
 // ---------------------------------------------------------------- files
 
 bool RevisionLoader::Exists(const std::string& dosPath) const {

@@ -91,9 +91,26 @@ class RevisionLoader {
   void LoadDisk();
   void LoadRevision(const formats::RevisionRecord& record);
   void FinishDisk();
+  // Installing one revision's files (installing.cpp): true when every file
+  // the revision needs is in place.
+  bool CopyRevisionFiles(const formats::RevisionRecord& record, const std::string& target);
+  bool ExtractRevision(const formats::RevisionRecord& record, const std::string& target);
+  std::string FindArchive(const std::string& state);
+  // The subdirectory (with its backslash) that receives the revision's
+  // files, made when missing; empty for the current directory.
+  std::string TargetDirectory(const formats::RevisionRecord& record);
+  void RecordRevision(const formats::RevisionRecord& record);
+  void DeleteOldFiles(const formats::RevisionRecord& old);
+  bool MatchesProtectedFile(const std::string& name) const;
+  int DataAttributes() const { return work_.networkKind() == 3 ? 129 : 128; }
+  void SaveWorkFile();
 
   // End of run and error handler (end_of_run.cpp).
   [[noreturn]] void EndOfRun();
+  [[noreturn]] void HandOverToShell();
+  void ReleaseInstallationLock(bool fallback);
+  void AppendHandOver(const std::string& command);
+  [[noreturn]] void RunInPlace(const std::string& command);
   void DeleteFromEsd();
   void CheckRevisionListSorted();
   void SortRevisionList();
@@ -107,6 +124,8 @@ class RevisionLoader {
   // Asks a slot under the header; the answer text ("|1" for F1).
   std::string Ask(int slot, bool keyPrompt = true);
   void SetColour(int i);
+  // The key prompt where the cursor stands, under what is shown.
+  void WaitForKey();
 
   // Paths: a prefix and a name; true when the file is there (DosError 71
   // when its drive is not ready).

@@ -4,6 +4,7 @@
 
 #include "fixtures/installation_files.hpp"
 #include "formats/revision_list.hpp"
+#include "platform/archive/archive_writer.hpp"
 #include "platform/exit_status.hpp"
 #include "revload/loader_test_support.hpp"
 
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 using fixtures::DiskRevision;
 using fixtures::FileBytes;
 using testing::LoaderTest;
+using testing::ReadText;
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -119,7 +121,10 @@ TEST_F(LoaderTest, IdentifiesPlainAndCompressedDisks) {
     fs::create_directories(Disk());
     if (c.writeId)
       platform::ReplaceFile(Disk() / "ID", c.emptyId ? std::vector<std::uint8_t>{} : id);
-    if (c.writeCid) platform::ReplaceFile(Disk() / "CID", cid);
+    if (c.writeCid) {
+      platform::ReplaceFile(Disk() / "CID", cid);
+      platform::WriteZipArchive(Disk() / "PACKED.NY", {});
+    }
     fs::remove(Transcript());
     platform::Console console(
         platform::MakeScriptBackend(platform::ParseKeyScript(""), Transcript().string()));
@@ -127,7 +132,8 @@ TEST_F(LoaderTest, IdentifiesPlainAndCompressedDisks) {
     EXPECT_EQ(loader.Run(), platform::kExitNormal);
     console.Finish();
     EXPECT_EQ(loader.compressedSource(), c.compressed);
-    EXPECT_NE(Screens().find("Reading in NY  Revision " + c.shows), std::string::npos) << Screens();
+    EXPECT_TRUE(Listed("NY" + c.shows));
+    fs::remove(Zq() / "ZQREV");
   }
 }
 
@@ -157,7 +163,8 @@ TEST_F(LoaderTest, TheShipmentIsLoggedOncePerDiskAndNotAfterARestart) {
   EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
   EXPECT_EQ(Log(), (std::vector<std::string>{"SHIP0295,  3 ", "   NY,  7 , GL0295",
                                              "   NJ,  7 , GL0295", "   CW,  0 , UT01  "}));
-  EXPECT_NE(Screens().find("Reading in System Files UT01"), std::string::npos);
+  EXPECT_TRUE(Listed("CWUT01"));
+  EXPECT_EQ(ReadText(Zq() / "NJGL.DAT"), "NJGL.DAT version 1\r\n");
   // A restart for the next record of the disk (flag 60): no shipment line
   // and, with the status text gone, no revision lines.
   formats::ParameterFile zqp = formats::ParameterFile::Read(Zq() / "ZQP");
@@ -167,8 +174,6 @@ TEST_F(LoaderTest, TheShipmentIsLoggedOncePerDiskAndNotAfterARestart) {
   fs::remove(Transcript());
   EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
   EXPECT_EQ(Log().size(), 4u);
-  EXPECT_EQ(Screens().find("Reading in NY"), std::string::npos);
-  EXPECT_NE(Screens().find("Reading in NJ  Revision GL0295"), std::string::npos);
 }
 
 TEST_F(LoaderTest, NamesAndTextsFromTheDiskAreChecked) {
@@ -179,8 +184,9 @@ TEST_F(LoaderTest, NamesAndTextsFromTheDiskAreChecked) {
   disk.status = std::string("SHIP\x1B[2J");
   fixtures::WritePlainDisk(Disk(), disk);
   EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
-  EXPECT_EQ(Count(Screens(), "Revision refused"), 2u);
-  EXPECT_NE(Screens().find("Reading in NY  Revision GL0395"), std::string::npos);
+  EXPECT_TRUE(Listed("NYGL0395"));
+  EXPECT_FALSE(Listed("N/GL0295"));
+  EXPECT_EQ(ListEntries().size(), 3u);  // the sample's two and the good one
   EXPECT_TRUE(Log().empty());
 }
 
@@ -287,7 +293,8 @@ TEST_F(LoaderTest, DownloadModeStopsOnAnArchiveThatDoesNotUnpackOrComesBack) {
   fs::create_directories(esd / "BACKUP" / "GL0295.NY");  // a directory where the copy would go
   fs::remove(Transcript());
   EXPECT_EQ(Run("ESD", ""), platform::kExitErrorHandler);
-  EXPECT_EQ(Count(Screens(), "Reading in NY  Revision GL0295"), 1u);
+  EXPECT_TRUE(Listed("NYGL0295"));
+  EXPECT_NE(Screens().find("copying GL0295.NY to ESD\\BACKUP"), std::string::npos);
   EXPECT_TRUE(fs::exists(esd / "GL0295.NY"));
 }
 

@@ -1,0 +1,324 @@
+// Putting one revision's files in place: copied from a plain disk or
+// extracted from its archive, then recorded in the revision list; only
+// then are the files of the revision it replaces deleted, so a failure
+// never loses an installed revision nor lists one that is not there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cctype>
+
+#include "common/files/block_copy.hpp"
+#include "common/files/dos_services.hpp"
+#include "common/files/locks.hpp"
+#include "formats/coding.hpp"
+#include "formats/revision_disk.hpp"
+#include "formats/revision_list.hpp"
+#include "platform/dos_error.hpp"
+#include "platform/dos_path.hpp"
+#include "platform/program_runner.hpp"
+#include "platform/text_file.hpp"
+#include "revload/revision_loader.hpp"
+#include "revload/run_length.hpp"
+
+namespace zq::revload {
+namespace {
+
+using platform::DosError;
+namespace dos_error = platform::dos_error;
+
+std::string CutAtBlank(const std::string& name) { return name.substr(0, name.find(' ')); }
+
+// The protected-file patterns: "?" any one character but a dot or the end,
+// "*" everything up to the next dot or the end; letter case counts.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  std::size_t n = 0;
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    const char c = pattern[p];
+    if (c == '*') {
+      while (n < name.size() && name[n] != '.') ++n;
+    } else if (c == '?') {
+      if (n >= name.size() || name[n] == '.') return false;
+      ++n;
+    } else {
+      if (n >= name.size() || name[n] != c) return false;
+      ++n;
+    }
+  }
+  return n == name.size();
+}
+
+// The copy keeps the source's date and time.
+int CopyFileKeepDate(const std::string& source, const std::string& target) {
+  const int status = common::CopyFile(source, target);
+  if (status != common::copy_status::kCopied) return status;
+  struct stat st {};
+  if (::stat(platform::HostPath(source).c_str(), &st) == 0) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, platform::HostPath(target).c_str(), times, 0);
+  }
+  return 0;
+}
+
+bool StartsWithOneOf(const std::string& text, std::string_view letters) {
+  return !text.empty() && letters.find(text[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool RevisionLoader::MatchesProtectedFile(const std::string& name) const {
+  for (const std::string& pattern : protectedPatterns_) {
+    if (MatchesPattern(pattern, name)) return true;
+  }
+  return false;
+}
+
+bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
+                                       const std::string& target) {
+  const std::string id = record.revisionId;
+  const std::string state = formats::ListStateCode(record.stateCode);
+  for (int k = 1; k <= 16; ++k) {
+    const std::string name = CutAtBlank(record.FileName(k));
+    if (name.empty()) continue;
+    if (!platform::IsPlainDosName(name)) {
+      Say("  " + name + " refused: no plain file name");
+      continue;
+    }
+    if (record.programCode == 0 && state != "CW" && k == 1) continue;
+    const std::string destination =
+        (record.programCode == 8 && k <= 2) ? Program(name) : Program(target + name);
+    const bool optional = name.find(".ENV") != std::string::npos ||
+                          name.find(".SEC") != std::string::npos ||
+                          name.find(".PRO") != std::string::npos;
+    bool copied = false;
+    if (MatchesProtectedFile(name) && Exists(destination)) {
+      Say("  " + name + " on hard disk not changed");
+      copied = true;
+    } else {
+      std::string to = destination;
+      if (id == "INIT  " && name.starts_with("PXD")) to = Program("INSTALL.EXE");
+      Say("  Copying file " + name);
+      int clear = common::dos_attribute::kReadOnly;
+      int status = 0;
+      if (name.starts_with("TKELV") && name.size() > 5 && name[5] == 'C') {
+        to = Program(target + formats::ExpandedTkelvName(name));
+        common::ClearFileAttributes(to, clear);
+        status = ExpandRunLengthFile(Source(name), to);
+      } else {
+        common::ClearFileAttributes(to, clear);
+        status = Exists(Source(name)) ? CopyFileKeepDate(Source(name), to)
+                                      : common::copy_status::kSourceNotOpened;
+      }
+      copied = status == 0;
+      if (copied) {
+        int attributes = DataAttributes();
+        common::SetDataFileAttributes(to, attributes);
+      } else if (!optional) {
+        // The revision is not installed: its list entry and the files of the
+        // revision it would replace stay as they are.
+        Say("   Copy error" + formats::FormatParameterInteger(static_cast<std::int16_t>(status)));
+        const int code = status == common::copy_status::kSourceNotOpened ? dos_error::kFileNotFound
+                         : status == common::copy_status::kShortWrite
+                             ? dos_error::kDiskFull
+                             : dos_error::kPathFileAccessError;
+        throw DosError(code, "copy of " + name + " failed");
+      }
+    }
+    if (optional) {
+      const int slot = name.find(".ENV") != std::string::npos   ? 0
+                       : name.find(".SEC") != std::string::npos ? 1
+                                                                : 2;
+      if (copied) {
+        std::string padded = name;
+        padded.resize(12, ' ');
+        work_.systemFileNames[slot] = padded;
+        zqp_.SetInteger(formats::ParameterFile::kWorkFileDirty, 1);
+        if (slot == 0) zqp_.SetInteger(formats::ParameterFile::kProfileInstalled, 1);
+      } else {
+        static constexpr const char* kOptional[] = {"   Optional Company", "   Optional Security",
+                                                    "   Optional Producer"};
+        Say(std::string(kOptional[slot]) + p_.dictionary.Word(27));
+      }
+    }
+  }
+  return true;
+}
+
+std::string RevisionLoader::FindArchive(const std::string& state) {
+  if (esdMode_) return esdArchive_;
+  std::vector<std::string> codes = {state};
+  if (state == "CW" || state == "++") codes = {"++", "CW"};
+  for (const std::string& code : codes) {
+    for (const std::string& name : common::MatchingFileNames(prefixes_[4] + "*." + code)) {
+      if (platform::IsPlainDosName(name)) return name;
+    }
+  }
+  return {};
+}
+
+bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
+                                     const std::string& target) {
+  std::vector<std::string> general;
+  std::vector<std::string> product;
+  const std::string id = formats::TrimRight(record.revisionId);
+  const bool workComp = record.programCode == 9 && StartsWithOneOf(id, "CRDTI");
+  for (int k = 1; k <= 16; ++k) {
+    const std::string name = CutAtBlank(record.FileName(k));
+    if (name.empty()) continue;
+    if (!platform::IsPlainDosName(name)) {
+      Say("  " + name + " refused: no plain file name");
+      continue;
+    }
+    const std::string destination =
+        (record.programCode == 8 && k <= 2) ? Program(name) : Program(target + name);
+    if (MatchesProtectedFile(name) && Exists(destination)) {
+      Say("  " + name + " on hard disk not changed");
+      continue;
+    }
+    const bool toProduct = workComp || (record.programCode >= 56 && record.programCode <= 58 &&
+                                        !name.starts_with("R10"));
+    (toProduct ? product : general).push_back(name);
+  }
+  const std::string archive = FindArchive(formats::ListStateCode(record.stateCode));
+  if (archive.empty()) {
+    Say("  No archive for the revision on the disk");
+    return false;
+  }
+  const std::string fle = Program("FLE.LST");
+  const std::string fle1 = Program("FLE1.LST");
+  platform::ReplaceTextFile(platform::HostPath(fle), general);
+  platform::ReplaceTextFile(platform::HostPath(fle1), product);
+  // The log has a name of its own on the work drive.
+  const std::string log = Work("ZQUNPACK.LOG");
+  const std::string src = prefixes_[4] + archive;
+  std::vector<std::string> commands;
+  const std::string dir = target;  // below the current directory, with its backslash
+  if (!product.empty()) {
+    commands.push_back(src + " -o @FLE1.LST " + (workComp ? std::string("WORKCOMP\\") : dir) +
+                       " >" + log);
+  }
+  if (!general.empty()) {
+    const bool toTarget = !workComp && !(record.programCode >= 56 && record.programCode <= 58);
+    commands.push_back(src + " -o @FLE.LST" + (toTarget && !dir.empty() ? " " + dir : "") + " >" +
+                       log);
+  }
+  int code = 0;
+  for (const std::string& command : commands) {
+    Say("  Loading new revision");
+    try {
+      code = platform::RunCommandLine(command);
+    } catch (const DosError& e) {
+      code = e.code();
+    }
+    if (code != 0) break;
+  }
+  if (code > 0) {
+    Say("Decompression Error: " + std::to_string(code));
+    Say("");
+    if (code == 50) Say(" Disk Full ");
+    Say("Press Return to Continue");
+    WaitForKey();
+    return false;
+  }
+  for (const std::string& name : general) {
+    int attributes = DataAttributes();
+    common::SetDataFileAttributes(Program(target + name), attributes);
+  }
+  for (const std::string& name : product) {
+    int attributes = DataAttributes();
+    common::SetDataFileAttributes(Program((workComp ? std::string("WORKCOMP\\") : dir) + name),
+                                  attributes);
+  }
+  common::DeleteFile(log);
+  common::DeleteFile(fle);
+  common::DeleteFile(fle1);
+  return true;
+}
+
+void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
+  const std::string list = Data(std::string(formats::kRevisionListName));
+  int clear = common::dos_attribute::kReadOnly;
+  common::ClearFileAttributes(list, clear);
+  Say("  Updating list of revisions");
+  std::optional<formats::RevisionRecord> old;
+  {
+    platform::RecordFile file =
+        platform::RecordFile::Open(platform::HostPath(list), formats::RevisionRecord::kRecordSize,
+                                   platform::OpenMode::kUpdate);
+    const formats::RevisionListPlace place = formats::FindRevisionListPlace(file, record);
+    const bool consolidation = formats::IsConsolidationRevision(record);
+    formats::RevisionRecord entry = formats::MakeRevisionListEntry(record, nullptr);
+    if (place.matched) {
+      const formats::RevisionRecord stored =
+          formats::RevisionRecord::Decode(file.Get(place.record));
+      bool loadedBase = false;
+      for (const std::string& n : stored.fileList)
+        loadedBase = loadedBase || n.starts_with("LOADED");
+      if (!consolidation || loadedBase) {
+        old = stored;
+        entry = formats::MakeRevisionListEntry(record, &stored.description);
+      }
+    }
+    formats::WriteRevisionListEntry(file, place.record, entry);
+  }
+  int attributes = DataAttributes();
+  common::SetDataFileAttributes(list, attributes);
+  if (old) {
+    Say("  Deleting old revision");
+    DeleteOldFiles(*old);
+  }
+}
+
+void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {
+  const std::string id = formats::TrimRight(old.revisionId);
+  std::string directory;
+  if ((old.programCode == 52 && !id.starts_with("BKTS0")) || old.programCode == 55 ||
+      (old.programCode == 9 && StartsWithOneOf(id, "CDRTI"))) {
+    directory = ProgramDirectory(old.programCode) + "\\";
+  }
+  // Names any live entry of a revision list still needs.
+  std::vector<std::string> live;
+  for (const std::string& listName : common::MatchingFileNames(Data("ZQREV*.*"))) {
+    if (listName != "ZQREV" && !listName.starts_with("ZQREV.")) continue;
+    const auto host = platform::HostPath(Data(listName));
+    const platform::RecordFile file = platform::RecordFile::Open(
+        host, formats::RevisionRecord::kRecordSize, platform::OpenMode::kReadOnly);
+    for (std::int64_t r = 1; r <= file.RecordCount(); ++r) {
+      const auto bytes = file.Get(r);
+      if (bytes[0] == ' ') continue;
+      live.emplace_back(reinterpret_cast<const char*>(bytes.data() + 46), 192);
+    }
+  }
+  for (const std::string& slot : old.fileList) {
+    const std::string name = CutAtBlank(slot);
+    // Only plain names are ever deleted, and never AUTOEXEC.BAT.
+    if (name.empty() || !platform::IsPlainDosName(name)) continue;
+    if (name.find("AUTOEXEC.BAT") != std::string::npos) continue;
+    if (zqp_.Integer(formats::ParameterFile::kDeleteProtectedFiles) != 4 &&
+        MatchesProtectedFile(name)) {
+      continue;
+    }
+    bool needed = false;
+    if (!name.starts_with("QW")) {
+      std::string padded = name;
+      padded.resize(12, ' ');
+      for (const std::string& names : live) {
+        for (std::size_t k = 0; k < 16 && !needed; ++k) needed = names.substr(12 * k, 12) == padded;
+      }
+    }
+    if (needed) continue;
+    common::DeleteFile(Program(directory + name));
+  }
+}
+
+void RevisionLoader::SaveWorkFile() {
+  if (!haveWorkRecord_) return;
+  platform::RecordFile file = platform::RecordFile::Open(platform::HostPath(Work("ZQWORK")),
+                                                         formats::SystemWorkRecord::kRecordSize,
+                                                         platform::OpenMode::kUpdateExisting);
+  file.Put(1, work_.Encode());
+  file.Close();
+  zqp_.SetInteger(formats::ParameterFile::kWorkFileDirty, 0);
+}
+
+}  // namespace zq::revload

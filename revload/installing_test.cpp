@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/installation_files.hpp"
+#include "platform/exit_status.hpp"
+#include "revload/loader_test_support.hpp"
+
+namespace zq::revload {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::DiskRevision;
+using fixtures::FileBytes;
+using testing::LoaderTest;
+using testing::ReadText;
+
+std::string Version(std::string_view name, std::string_view v) {
+  const auto b = FileBytes(name, v);
+  return std::string(b.begin(), b.end());
+}
+
+class InstallingTest : public LoaderTest {
+ protected:
+  void SetUp() override {
+    LoaderTest::SetUp();
+    if (platform::EnvironmentValue("ZQ_BUILD_DIR").empty()) GTEST_SKIP() << "no built programs";
+  }
+  // An installed New York revision GL0295 with three files, one of which
+  // (SHARED.DAT) another live entry names too, and AUTOEXEC.BAT.
+  void InstallOld() {
+    std::vector<formats::RevisionRecord> entries = {
+        fixtures::SampleSystemRevision(),
+        DiskRevision("NY", 7, "GL0295", "as installed",
+                     {"OLDONLY.DAT", "SHARED.DAT", "AUTOEXEC.BAT", "NYGL.DAT"}),
+        DiskRevision("NJ", 7, "GL0195", "New Jersey", {"SHARED.DAT"})};
+    fixtures::WriteRevisionList(Zq() / "ZQREV", fixtures::SortedRevisionListHeader(entries),
+                                entries);
+    for (const char* n : {"OLDONLY.DAT", "SHARED.DAT", "AUTOEXEC.BAT", "NYGL.DAT"}) {
+      platform::ReplaceFile(Zq() / n, FileBytes(n, "old"));
+    }
+  }
+};
+
+TEST_F(InstallingTest, APlainDiskReplacesARevisionAndDeletesOnlyWhatNothingElseNeeds) {
+  InstallOld();
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "from the disk", {"NYGL.DAT", "NEW.DAT"})};
+  disk.files = {{"NYGL.DAT", FileBytes("NYGL.DAT", "new")},
+                {"NEW.DAT", FileBytes("NEW.DAT", "new")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_EQ(ReadText(Zq() / "NYGL.DAT"), Version("NYGL.DAT", "new"));
+  EXPECT_EQ(ReadText(Zq() / "NEW.DAT"), Version("NEW.DAT", "new"));
+  EXPECT_FALSE(fs::exists(Zq() / "OLDONLY.DAT"));
+  EXPECT_TRUE(fs::exists(Zq() / "SHARED.DAT"));    // New Jersey names it
+  EXPECT_TRUE(fs::exists(Zq() / "AUTOEXEC.BAT"));  // never deleted
+  EXPECT_EQ(ListEntries(), (std::vector<std::string>{"CWZQ", "NJGL0195", "NYGL0295"}));
+  // The replacement keeps the stored description.
+  const auto bytes = platform::ReadWholeFile(Zq() / "ZQREV");
+  bool kept = false;
+  for (std::size_t at = 256; at < bytes.size(); at += 256) {
+    kept = kept ||
+           std::string(reinterpret_cast<const char*>(bytes.data() + at + 10), 12) == "as installed";
+  }
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(InstallingTest, AFileMissingFromTheDiskLeavesTheInstalledRevision) {
+  InstallOld();
+  const std::vector<std::uint8_t> listBefore = platform::ReadWholeFile(Zq() / "ZQREV");
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "from the disk", {"NYGL.DAT", "LOST.DAT"})};
+  disk.files = {{"NYGL.DAT", FileBytes("NYGL.DAT", "new")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitErrorHandler);
+  EXPECT_NE(Screens().find("Error code JX 53 /"), std::string::npos);
+  EXPECT_EQ(platform::ReadWholeFile(Zq() / "ZQREV"), listBefore);
+  for (const char* n : {"OLDONLY.DAT", "SHARED.DAT", "AUTOEXEC.BAT"}) {
+    EXPECT_EQ(ReadText(Zq() / n), Version(n, "old")) << n;
+  }
+}
+
+TEST_F(InstallingTest, ACompressedDiskIsExtractedThroughTheExtractor) {
+  fixtures::CompressedDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0395", "packed", {"NYGL.DAT", "TKELVCAB.DAT"}),
+                    DiskRevision("  ", 0, "SY0395", "system files", {"ZQTOOL.EXE"})};
+  disk.archives = {{"GL0395.NY",
+                    {{"NYGL.DAT", FileBytes("NYGL.DAT", "packed")},
+                     {"TKELVCAB.DAT", FileBytes("TKELVCAB.DAT")}}},
+                   {"SY0395.++", {{"ZQTOOL.EXE", FileBytes("ZQTOOL.EXE", "packed")}}}};
+  fixtures::WriteCompressedDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_EQ(ReadText(Zq() / "NYGL.DAT"), Version("NYGL.DAT", "packed"));
+  EXPECT_EQ(ReadText(Zq() / "ZQTOOL.EXE"), Version("ZQTOOL.EXE", "packed"));
+  EXPECT_TRUE(Listed("NYGL0395"));
+  EXPECT_TRUE(Listed("CWSY0395"));
+  EXPECT_FALSE(fs::exists(Zq() / "FLE.LST"));
+  EXPECT_FALSE(fs::exists(Zq() / "ZQUNPACK.LOG"));
+  EXPECT_TRUE(fs::exists(Disk() / "GL0395.NY"));  // the source is never renamed
+
+  // An archive that fails: reported, nothing recorded.
+  fs::remove(Zq() / "ZQREV");
+  platform::ReplaceFile(Disk() / "GL0395.NY", FileBytes("damaged"));
+  EXPECT_EQ(Run("C:", "{ENTER}"), platform::kExitNormal);
+  EXPECT_NE(Screens().find("Decompression Error: 2"), std::string::npos);
+  EXPECT_FALSE(Listed("NYGL0395"));
+  EXPECT_TRUE(Listed("CWSY0395"));
+}
+
+struct HandOverCase {
+  std::string kelverr;  // empty: the shell is not running
+  bool revloadPresent;
+  std::int16_t installState;
+  std::string handOver;  // the QWH. line expected, or empty
+  std::string ran;       // what the stand-ins recorded
+};
+
+TEST_F(InstallingTest, TheEndOfARunHandsOverAsTheShellAndInstallStateSay) {
+  const std::vector<HandOverCase> cases = {
+      {"", true, 1, "", "INSTALL.EXE ran"},
+      {"  0", true, 1, "RUN C:INSTALL.EXE", ""},
+      {"  0", false, 1, "", "INSTALL.EXE ran"},  // no REVLOAD.EXE: no shell
+      {"  0", true, 4, "RUN C:RETURN.EXE", ""},
+      {"", true, 4, "", "RETURN.EXE ran"},
+      {"  0", true, 0, "", ""},  // a first installation goes back to DOS
+  };
+  for (const HandOverCase& c : cases) {
+    SCOPED_TRACE(c.kelverr + "/" + std::to_string(c.installState));
+    fs::remove(Zq() / "QWH");
+    fs::remove(Zq() / "STANDINS.LOG");
+    if (c.revloadPresent) {
+      platform::ReplaceFile(Zq() / "REVLOAD.EXE", FileBytes("REVLOAD.EXE"));
+    } else {
+      fs::remove(Zq() / "REVLOAD.EXE");
+    }
+    if (c.kelverr.empty()) {
+      platform::UnsetEnvironment("KELVERR");
+    } else {
+      platform::SetEnvironment("KELVERR", c.kelverr);
+    }
+    formats::ParameterFile zqp = fixtures::SampleParameterFile();
+    zqp.SetString(5, "RETURN.EXE");
+    zqp.SetInteger(formats::ParameterFile::kInstallState, c.installState);
+    fixtures::WriteParameterFile(Zq() / "ZQP", zqp);
+    EXPECT_EQ(Run("", "{F1}2{ENTER}"), platform::kExitNormal);
+    EXPECT_EQ(
+        fs::exists(Zq() / "QWH") ? platform::ReadTextLines(Zq() / "QWH")
+                                 : std::vector<std::string>{},
+        c.handOver.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handOver});
+    EXPECT_EQ(fs::exists(Zq() / "STANDINS.LOG") ? StandIns() : "",
+              c.ran.empty() ? "" : c.ran + "\r\n");
+    if (c.installState == 0) {
+      EXPECT_NE(Screens().find("You are now back in DOS."), std::string::npos);
+    }
+  }
+  // A return program that is no plain name is never written or started.
+  platform::UnsetEnvironment("KELVERR");
+  formats::ParameterFile zqp = fixtures::SampleParameterFile();
+  zqp.SetString(5, "..\\EVIL.EXE");
+  zqp.SetInteger(formats::ParameterFile::kInstallState, 4);
+  fixtures::WriteParameterFile(Zq() / "ZQP", zqp);
+  fs::remove(Zq() / "STANDINS.LOG");
+  EXPECT_EQ(Run("", "{F1}2"), platform::kExitErrorHandler);
+  EXPECT_FALSE(fs::exists(Zq() / "STANDINS.LOG"));
+}
+
+}  // namespace
+}  // namespace zq::revload
