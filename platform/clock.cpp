@@ -39,4 +39,28 @@ std::string DateText(const CalendarDate& date) {
   return text;
 }
 
+namespace {
+
+bool IsTimeText(const std::string& text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return std::stoi(text.substr(0, 2)) < 24 && std::stoi(text.substr(3, 2)) < 60 &&
+         std::stoi(text.substr(6, 2)) < 60;
+}
+
+}  // namespace
+
+std::string TimeText() {
+  const std::string fixed = EnvironmentValue("ZQ_TIME");
+  if (IsTimeText(fixed)) return fixed;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
 }  // namespace zq::platform

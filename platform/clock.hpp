@@ -1,4 +1,5 @@
-// Today's date. Tests and unattended runs fix it with ZQ_TODAY=YYYY-MM-DD.
+// Today's date and the time of day. Tests and unattended runs fix them with
+// ZQ_TODAY=YYYY-MM-DD and ZQ_TIME=HH:MM:SS.
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ struct CalendarDate {
 CalendarDate Today();
 // "MM-DD-YYYY", as DATE$ gives it.
 std::string DateText(const CalendarDate& date);
+// The local time as TIME$ gives it, "HH:MM:SS", or ZQ_TIME when it holds
+// a time in that form.
+std::string TimeText();
 // Parses "YYYY-MM-DD"; false for anything else or an impossible date.
 bool ParseIsoDate(const std::string& text, CalendarDate& date);
 

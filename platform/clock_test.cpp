@@ -19,5 +19,18 @@ TEST(ClockTest, TodayIsFixedThroughTheEnvironment) {
   UnsetEnvironment("ZQ_TODAY");
 }
 
+TEST(ClockTest, TimeOfDayIsFixedThroughTheEnvironment) {
+  SetEnvironment("ZQ_TIME", "09:05:59");
+  EXPECT_EQ(TimeText(), "09:05:59");
+  for (const char* bad : {"24:00:00", "9:05:59", "09:60:00", "09-05-59"}) {
+    SetEnvironment("ZQ_TIME", bad);
+    const std::string now = TimeText();
+    EXPECT_NE(now, bad);
+    EXPECT_EQ(now.size(), 8u) << now;
+    EXPECT_EQ(now[2], ':') << now;
+  }
+  UnsetEnvironment("ZQ_TIME");
+}
+
 }  // namespace
 }  // namespace zq::platform
