@@ -23,9 +23,6 @@ using formats::PolicyRecordBuffer;
 using platform::DosError;
 namespace dos_error = platform::dos_error;
 
-// The record length of the region file; it must not change.
-constexpr std::size_t kRegionRecordLength = 128;
-
 std::uint8_t CheckedMarker(std::int16_t marker) {
   if (marker < 0 || marker > 255) {
     throw DosError(dos_error::kIllegalFunctionCall,

@@ -194,9 +194,10 @@ class PolicyPass {
 };
 
 // Step 20 for a stored policy on disk: reads the whole policy work file,
-// refreshes it in memory and only then writes it back (in full beside the
-// original and renamed over it) and rewrites region records 2 and 3. Any
-// error leaves both files as they were.
+// refreshes it in memory and only then replaces it and the region file
+// (records 2 and 3 rewritten, every other byte kept) together: both written
+// in full beside the originals and synced before either is renamed
+// (ReplaceFilesTogether). Any error leaves both files as they were.
 void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables, int handOverMode,
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath);

@@ -1,0 +1,108 @@
+// Writes the seed corpus of every fuzz target into one directory each
+// under the directory given: the files of the sample installation that the
+// fixture builder lays out (each target starts from every file, behind the
+// few leading bytes it takes its settings from), the run-length packing of
+// them, and the prompt texts of the pass's screen table.
+//
+//   fuzz_seeds <corpus directory>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "fixtures/run_length_fixture.hpp"
+#include "fixtures/sample_installation.hpp"
+#include "glrate/prompt_field_table.hpp"
+#include "glrate/rater_shared_block.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Each target and the leading bytes its input starts with (none for most).
+struct Target {
+  const char* name;
+  std::vector<Bytes> prefixes;
+};
+
+const std::vector<Target>& Targets() {
+  static const std::vector<Target> targets = {
+      {"policy_work_file_fuzz", {{0}, {1}}},
+      {"region_file_fuzz", {{}}},
+      {"parameter_file_fuzz", {{}}},
+      {"work_file_fuzz", {{}}},
+      {"revision_record_fuzz", {{}}},
+      {"multiplier_index_fuzz", {{}}},
+      {"rate_table_file_fuzz", {{7, 0}, {7, 1}, {7, 2}}},
+      {"factor_file_fuzz", {{0, 32, 32, 32, 32, 32, 32, 32, 32}, {1, 'N', 'Y', 0, 0, 0, 0, 0, 0}}},
+      {"index_table_file_fuzz",
+       {{0, 32, 32, 32, 32, 32, 32, 32, 32}, {1, 'N', 'Y', 0, 0, 0, 0, 0, 0}}},
+      {"code_factor_file_fuzz", {{}}},
+      {"limit_list_file_fuzz", {{}}},
+      {"rate_reduction_file_fuzz", {{}}},
+      {"territory_file_fuzz", {{}}},
+      {"ny_rating_rows_file_fuzz", {{}}},
+      {"class_group_file_fuzz", {{3, 12, 1, 0, 7}, {9, 30, 2, 20, 7}}},
+      {"classification_fuzz", {{0x00, 0x94, 0x22, 0x47}}},  // 41620.0 as a single
+      {"run_length_fuzz", {{}}},
+  };
+  return targets;
+}
+
+void WriteSeed(const fs::path& dir, const std::string& name, const Bytes& prefix,
+               const Bytes& body) {
+  Bytes seed = prefix;
+  seed.insert(seed.end(), body.begin(), body.end());
+  zq::platform::ReplaceFile(dir / name, seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: fuzz_seeds <corpus directory>\n";
+    return 2;
+  }
+  const fs::path out = argv[1];
+  zq::platform::TempDir scratch;
+  zq::fixtures::BuildSampleInstallation(scratch.path());
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+    if (!entry.is_regular_file()) continue;
+    files.emplace_back(entry.path().filename().string(), zq::platform::ReadWholeFile(entry.path()));
+  }
+  for (const Target& target : Targets()) {
+    const fs::path dir = out / target.name;
+    fs::create_directories(dir);
+    int p = 0;
+    for (const Bytes& prefix : target.prefixes) {
+      for (const auto& [name, bytes] : files) {
+        const bool packed = std::string(target.name) == "run_length_fuzz";
+        WriteSeed(dir, std::to_string(p) + "-" + name, prefix,
+                  packed ? zq::fixtures::EncodeRunLength(bytes) : bytes);
+      }
+      ++p;
+    }
+  }
+  const fs::path prompts = out / "prompt_text_fuzz";
+  fs::create_directories(prompts);
+  zq::glrate::RaterSharedBlock block;
+  const zq::common::PromptTable table = zq::glrate::MakeScreenPromptTable(block);
+  for (int slot = 0; slot < table.SlotCount(); ++slot) {
+    const std::string& text = table.Text(slot);
+    if (text.empty()) continue;
+    WriteSeed(prompts, "slot-" + std::to_string(slot), {5, 10, 1}, Bytes(text.begin(), text.end()));
+  }
+  // Texts of the kinds the tables hold, for the escapes they do not use.
+  const char* const kTexts[] = {"\\S \\1\\G\\0 Variable \\J \\1F2\\0 \\@2301\\.",
+                                "\\3Red\\5\\^Up\\ Down\\a\\z\\@0101\\@2580end", "\\"};
+  int n = 0;
+  for (const char* text : kTexts) {
+    const std::string_view t(text);
+    WriteSeed(prompts, "text-" + std::to_string(n++), {25, 79, 80}, Bytes(t.begin(), t.end()));
+  }
+  return 0;
+}
