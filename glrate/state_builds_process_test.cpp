@@ -49,6 +49,15 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     EXPECT_NE(log.find("starting " + program + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find("QUOTE: received the chain from the re-rating pass\n"), std::string::npos)
         << log;
+    // The quote program reads the block in the layout of the build's
+    // generation.
+    std::string layout = "  block layout      version " +
+                         std::to_string(settings->forms.blockLayout.version) + ", line table of " +
+                         std::to_string(settings->forms.blockLayout.lineTableEntries) + " entries";
+    if (settings->forms.lineChangeWords) {
+      layout += ", line-change words \"Unchanged\" \"Added\" \"Amended\" \"Deleted\"";
+    }
+    EXPECT_NE(log.find(layout + "\n"), std::string::npos) << log;
     std::string question;
     if (settings->stateQuestion == StateQuestion::kSurcharge) {
       question = std::string(settings->surchargeQuestion);

@@ -213,6 +213,13 @@ void PrintReceived(platform::HandOver& handOver) {
   } else {
     const glrate::RaterSharedBlock& b =
         block.emplace(glrate::RaterSharedBlock::Decode(*handOver.block));
+    std::cout << "  block layout      version " << b.layout.version << ", line table of "
+              << b.layout.lineTableEntries << " entries";
+    if (b.layout.lineChangeWords) {
+      std::cout << ", line-change words";
+      for (const std::string& word : b.lineChangeWords) std::cout << " \"" << word << "\"";
+    }
+    std::cout << "\n";
     std::cout << "  revision id       " << Trimmed(b.revisionId) << "\n"
               << "  hand-over values  handOver1 " << b.handOver1() << ", handOver2 "
               << b.handOver2() << ", handOver3 " << b.handOver3() << ", handOver4 " << b.handOver4()
