@@ -84,6 +84,12 @@ bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
       Say("  " + name + " refused: no plain file name");
       continue;
     }
+    if (id == "ZQ    " && k == 1) {
+      // The system revision names the return program; ZQP and ZQ.BAT follow it.
+      zqp_.SetString(5, name);
+      Say("  Creating Batch File");
+      WriteParameterAndBatchFiles();
+    }
     if (record.programCode == 0 && state != "CW" && k == 1) continue;
     const std::string destination =
         (record.programCode == 8 && k <= 2) ? Program(name) : Program(target + name);
@@ -169,6 +175,7 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
       Say("  " + name + " refused: no plain file name");
       continue;
     }
+    if (id == "ZQ" && k == 1) zqp_.SetString(5, name);
     const std::string destination =
         (record.programCode == 8 && k <= 2) ? Program(name) : Program(target + name);
     if (MatchesProtectedFile(name) && Exists(destination)) {
@@ -178,6 +185,10 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
     const bool toProduct = workComp || (record.programCode >= 56 && record.programCode <= 58 &&
                                         !name.starts_with("R10"));
     (toProduct ? product : general).push_back(name);
+  }
+  if (id == "ZQ") {
+    Say("  Creating Batch File");
+    WriteParameterAndBatchFiles();
   }
   const std::string archive = FindArchive(formats::ListStateCode(record.stateCode));
   if (archive.empty()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/installation_files.hpp"
+#include "fixtures/sample_revision_disks.hpp"
 #include "platform/exit_status.hpp"
 #include "revload/loader_test_support.hpp"
 
@@ -161,6 +162,35 @@ TEST_F(InstallingTest, TheEndOfARunHandsOverAsTheShellAndInstallStateSay) {
   fs::remove(Zq() / "STANDINS.LOG");
   EXPECT_EQ(Run("", "{F1}2"), platform::kExitErrorHandler);
   EXPECT_FALSE(fs::exists(Zq() / "STANDINS.LOG"));
+}
+
+}  // namespace
+}  // namespace zq::revload
+
+namespace zq::revload {
+namespace {
+
+TEST_F(InstallingTest, TheSampleDiskInstallsTheSampleRevisionsByteForByte) {
+  platform::TempDir referenceDir;
+  const fixtures::SampleInstallation reference =
+      fixtures::BuildSampleInstallation(referenceDir.path());
+  fixtures::UnloadSampleRevisions(sample_, dir_.path() / "sampledisk");
+  platform::Drives().MapDrive('A', dir_.path() / "sampledisk");
+  EXPECT_FALSE(fs::exists(Zq() / "ZQRATE.DAT"));
+  EXPECT_EQ(Run("C: A:", ""), platform::kExitNormal);
+  // The list and every rating table the pass reads are the sample's own.
+  for (const char* name : {"ZQREV", "ZQRATE.DAT", "ZQCLSGRP.DAT", "GLCODES1.TBL", "GLINDEX1.TBL",
+                           "GLREDUCE.TXT", "GLLIMIT2.TBL", "GLLIMIT5.TBL", "GLNY0194.TER",
+                           "GLFACTOR.TBL", "GLROWS01.TXT", "NYGL194P.OC1", "GLCLASS1.TBL"}) {
+    EXPECT_EQ(platform::ReadWholeFile(Zq() / name),
+              platform::ReadWholeFile(reference.root / "C" / "ZQ" / name))
+        << name;
+  }
+  // The system revision rewrote ZQP (return program from its slot 1) and ZQ.BAT.
+  EXPECT_EQ(formats::ParameterFile::Read(Zq() / "ZQP").returnProgram(), "ZQ.BAT");
+  EXPECT_EQ(platform::ReadTextLines(Zq() / "ZQ.BAT").front(), "C:");
+  EXPECT_EQ(platform::ReadTextLines(sample_.root / "C" / "ZQ.BAT").back(), "CD \\");
+  EXPECT_TRUE(fs::exists(Zq() / "QUOTE.EXE"));  // protected, kept
 }
 
 }  // namespace

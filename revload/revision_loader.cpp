@@ -9,6 +9,7 @@
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
+#include "formats/system_batch_file.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -338,5 +339,43 @@ bool RevisionLoader::Exists(const std::string& dosPath) const {
 }
 
 void RevisionLoader::WriteParameterFile() { zqp_.Write(platform::HostPath(Work("ZQP"))); }
+
+void RevisionLoader::WriteSystemBatchFile() {
+  const bool single = work_.installationType() == 2;
+  // On a single machine the files are looked for in \ZQ whatever the
+  // current directory.
+  const auto found = [&](const std::string& name) {
+    return Exists(single ? prefixes_[0] + "\\ZQ\\" + name : Program(name));
+  };
+  formats::SystemBatchSettings s;
+  s.programDrive = prefixes_[0];
+  s.workDrive = prefixes_[3];
+  s.singleMachine = single;
+  s.user1 = found("ZQUSER1.BAT");
+  s.user2 = found("ZQUSER2.BAT");
+  s.user3 = found("ZQUSER3.BAT");
+  s.menuShell = found("QW.EXE");
+  s.menu = found("MENU.BAT");
+  s.returnProgram = formats::TrimRight(zqp_.returnProgram());
+  const std::string batch = Program("ZQ.BAT");
+  int clear = common::dos_attribute::kReadOnly;
+  common::ClearFileAttributes(batch, clear);
+  platform::ReplaceTextFile(platform::HostPath(batch), formats::SystemBatchLines(s));
+}
+
+void RevisionLoader::WriteParameterAndBatchFiles() {
+  WriteParameterFile();
+  WriteSystemBatchFile();
+  if (work_.installationType() == 2) {
+    std::string root = "\\ ";
+    common::ChangeDirectory(root);
+    WriteSystemBatchFile();
+    std::string system = "\\ZQ ";
+    common::ChangeDirectory(system);
+  } else if (work_.installationType() == 3) {
+    int attributes = work_.networkKind() == 3 ? 0x81 : 0x80;
+    common::SetFileAttributes(Program("ZQ.BAT"), attributes);
+  }
+}
 
 }  // namespace zq::revload

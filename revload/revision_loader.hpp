@@ -135,6 +135,9 @@ class RevisionLoader {
   std::string Work(const std::string& name) const { return workPrefix_ + name; }
   std::string Source(const std::string& name) const { return prefixes_[4] + name; }
   void WriteParameterFile();
+  // ZQP with ZQ.BAT beside it (and in the root directory of a single machine).
+  void WriteParameterAndBatchFiles();
+  void WriteSystemBatchFile();
 
   platform::Console& console_;
   ScreenDriverWithEditor driver_;
