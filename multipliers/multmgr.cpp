@@ -397,19 +397,26 @@ void MultMgr::MainMenu() {
       case 3:
         found = DeleteMultipliers();
         break;
+      case 4:
+        found = CreateDiskette();
+        break;
+      case 5:
+        found = LoadDiskette();
+        break;
+      case 6:
+        found = PrintMultipliers();
+        break;
       default:
-        // Diskettes and printing come with their own screens; until they
-        // are there the menu is asked again.
         found = false;
         break;
     }
     const int choice = answers_.mainChoice;
     if (!LeftWithF1() && (found || choice == 1)) {
-      if (choice == 1 || choice == 3) CheckIndexSorted();
       if (choice == 1 || choice == 2) AskAllowDisplay(choice == 1);
+      if (choice == 4) AskAllowDisplayOnDiskette();
     }
     // An index changed by an option is sorted before the menu comes back.
-    if (choice == 1 || choice == 3) CheckIndexSorted();
+    if (choice == 1 || choice == 3 || choice == 5) CheckIndexSorted();
     p_.answerText.clear();
   }
 }

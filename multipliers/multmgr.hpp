@@ -164,6 +164,15 @@ class MultMgr {
   void AskAllowDisplay(bool afterCreate);
   // False when no revision was there to delete.
   bool DeleteMultipliers();
+  // Print: false when no revision was there.
+  bool PrintMultipliers();
+  // The pages of every table of every territory of the chosen revision.
+  void PrintRevision(int printChoice);
+  // Create and load diskettes: false when nothing was there to do.
+  bool CreateDiskette();
+  bool LoadDiskette();
+  // The display question for the copy on the diskette.
+  void AskAllowDisplayOnDiskette();
   std::string LineText() const;
   // A territory typed by the user: one to three digits, as three digits.
   static std::optional<std::string> TerritoryNumber(std::string_view typed);
@@ -212,6 +221,7 @@ class MultMgr {
   // The grid of the update by shown row (1-18) and column (1-6).
   std::array<std::array<float, 7>, 19> grid_{};
   std::vector<LoadedTerritory> chosenRecords_;
+  std::string disketteFile_;  // the last revision copied to the diskette
 };
 
 // MULTMGR.EXE: the console from the environment, then MultMgr::Run.

@@ -473,6 +473,7 @@ bool MultMgr::DeleteMultipliers() {
         if (stateRevisions_.empty()) return false;
         continue;
       }
+      step_ = step::kDelete;
       revisionDate_ = SlashedDate(chosenRevision_.entry.effectiveDate);
       fileName_ = formats::MultiplierRevisionFileName(
           stateCode_, chosenRevision_.entry.effectiveDate, userCode_, companyNumber_);
