@@ -7,6 +7,7 @@
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
+#include "platform/printer.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -78,10 +79,7 @@ void FileReportChannel::Close() {
 }
 
 std::filesystem::path PrinterSpoolPath() {
-  std::string name = platform::EnvironmentValue("ZQ_PRINTER_SPOOL");
-  if (name.empty()) name = "LPT1.PRN";
-  // A setting names a file, never a path elsewhere.
-  return platform::HostPath(platform::EnvironmentValue("ZQD") + platform::CheckedDosName(name));
+  return platform::HostPath(platform::PrinterSpoolPath());
 }
 
 std::unique_ptr<ReportChannel> OpenReportChannel(std::string_view name,

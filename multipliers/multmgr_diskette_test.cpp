@@ -279,7 +279,7 @@ TEST_F(MultMgrDisketteTest, ADelayedPrintFileNameThatIsNoPlainNameIsRefused) {
 
 TEST_F(MultMgrDisketteTest, APrinterThatCannotBeWrittenGoesThroughTheErrorHandler) {
   std::filesystem::create_directory(Sys("LPT1.PRN"));
-  platform::SetEnvironment("ZQ_PRINTER", "");
+  platform::UnsetEnvironment("ZQ_PRINTER_SPOOL");
   ASSERT_EQ(Run("6"
                 "1"
                 "1"

@@ -14,9 +14,10 @@
 namespace zq::platform {
 
 std::string PrinterSpoolPath() {
-  const std::string setting = EnvironmentValue("ZQ_PRINTER");
-  if (!setting.empty()) return setting;
-  return EnvironmentValue("ZQD") + "LPT1.PRN";
+  std::string name = EnvironmentValue("ZQ_PRINTER_SPOOL");
+  if (name.empty()) name = "LPT1.PRN";
+  // A setting names a file on the work drive, never a path elsewhere.
+  return EnvironmentValue("ZQD") + CheckedDosName(name);
 }
 
 PrinterOutput::~PrinterOutput() {

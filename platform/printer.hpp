@@ -1,7 +1,7 @@
 // The output devices of a listing: "SCRN:" is the screen; "LPT1:", the
-// printer, writes to a spool file on the work drive. The spool's name is a
-// setting (ZQ_PRINTER, a DOS path; "LPT1.PRN" in the current directory of
-// the work drive named by ZQD when unset). A printer that cannot take the
+// printer, writes to a spool file on the work drive (ZQD). The spool's name
+// is a setting: ZQ_PRINTER_SPOOL, a plain DOS file name, "LPT1.PRN" when
+// unset. A printer that cannot take the
 // output fails as the runtime's printer did: error 25 (device fault) when
 // the spool cannot be opened, 27 (out of paper) when the disk under it is
 // full, 24 (device timeout) for any other failed write.
@@ -12,7 +12,8 @@
 
 namespace zq::platform {
 
-// The DOS path of the printer's spool file.
+// The DOS path of the printer's spool file; DosError 64 for a setting that
+// is no plain file name.
 std::string PrinterSpoolPath();
 
 // A device or file opened for output as a listing writes it: text lines

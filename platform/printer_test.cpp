@@ -20,9 +20,9 @@ class PrinterTest : public ::testing::Test {
     Drives().MapDrive('W', dir_.path());
     Drives().ChangeDirectory("W:\\");
     SetEnvironment("ZQD", "W:");
-    UnsetEnvironment("ZQ_PRINTER");
+    UnsetEnvironment("ZQ_PRINTER_SPOOL");
   }
-  void TearDown() override { UnsetEnvironment("ZQ_PRINTER"); }
+  void TearDown() override { UnsetEnvironment("ZQ_PRINTER_SPOOL"); }
   TempDir dir_;
 };
 
@@ -42,8 +42,10 @@ TEST_F(PrinterTest, TheSpoolIsOnTheWorkDriveAndLinesAreAppended) {
   again.Close();
   const std::vector<std::uint8_t> bytes = ReadWholeFile(dir_.path() / "LPT1.PRN");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first\r\n\f\r\nsecond\r\n");
-  SetEnvironment("ZQ_PRINTER", "W:SPOOL.TXT");
+  SetEnvironment("ZQ_PRINTER_SPOOL", "SPOOL.TXT");
   EXPECT_EQ(PrinterSpoolPath(), "W:SPOOL.TXT");
+  SetEnvironment("ZQ_PRINTER_SPOOL", "..\\SPOOL.TXT");
+  EXPECT_EQ(CodeOf([] { PrinterSpoolPath(); }), dos_error::kBadFileName);
 }
 
 TEST_F(PrinterTest, APrinterThatCannotTakeTheOutputFailsWithThePrinterErrors) {
@@ -51,9 +53,10 @@ TEST_F(PrinterTest, APrinterThatCannotTakeTheOutputFailsWithThePrinterErrors) {
   std::filesystem::create_directory(dir_.path() / "LPT1.PRN");
   PrinterOutput out;
   EXPECT_EQ(CodeOf([&] { out.Open("LPT1:"); }), dos_error::kDeviceFault);
-  SetEnvironment("ZQ_PRINTER", "Q:LPT1.PRN");  // an unmapped drive
+  SetEnvironment("ZQD", "Q:");  // an unmapped work drive
   EXPECT_EQ(CodeOf([&] { out.Open("LPT1:"); }), dos_error::kDeviceFault);
-  SetEnvironment("ZQ_PRINTER", "W:SPOOL.TXT");
+  SetEnvironment("ZQD", "W:");
+  SetEnvironment("ZQ_PRINTER_SPOOL", "SPOOL.TXT");
   out.Open("LPT1:");
   {
     FileFaultInjection full(FileCall::kWrite, 1, ENOSPC);
