@@ -13,9 +13,15 @@ struct BlockLayout {
   std::uint16_t version = 0;
   // Entries of each row of lineTable: line numbers 0 to lineTableEntries - 1.
   std::int16_t lineTableEntries = 0;
-  // Generation 17: the four lineChangeWords of program data and the
-  // override switch of the factor choice travel behind everything else.
+  // Generation 17 and the single-module passes: the four lineChangeWords
+  // of program data and the override switch of the factor choice travel
+  // behind everything else.
   bool lineChangeWords = false;
+  // Lists of LimitLists that travel (of 7).
+  std::int16_t limitLists = 7;
+  // Whether the single-module program-data tables travel (the rounding
+  // bases and the two small singles).
+  bool singleModuleTables = false;
 
   constexpr int LastLineNumber() const { return lineTableEntries - 1; }
   friend constexpr bool operator==(const BlockLayout&, const BlockLayout&) = default;
@@ -28,9 +34,16 @@ inline constexpr BlockLayout kGeneration18Layout{.version = 6, .lineTableEntries
 // Its own numbering, apart from generation 18's.
 inline constexpr BlockLayout kGeneration17Layout{
     .version = 1701, .lineTableEntries = 201, .lineChangeWords = true};
+// GLRC1 to GLRC3: line numbers 0-200, limit lists 0-5 (there is no list 6),
+// the change words and, behind them, the program-data tables of their own.
+inline constexpr BlockLayout kSingleModuleLayout{.version = 1601,
+                                                 .lineTableEntries = 201,
+                                                 .lineChangeWords = true,
+                                                 .limitLists = 6,
+                                                 .singleModuleTables = true};
 
 // Every layout a receiving program reads.
-inline constexpr std::array<BlockLayout, 2> kBlockLayouts = {kGeneration18Layout,
-                                                             kGeneration17Layout};
+inline constexpr std::array<BlockLayout, 3> kBlockLayouts = {
+    kGeneration18Layout, kGeneration17Layout, kSingleModuleLayout};
 
 }  // namespace zq::glrate

@@ -178,7 +178,8 @@ void CheckSlot(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile& file
               b.slot.limitCells[set][cell], line->limitCells[set][cell]);
     }
   }
-  c.Int("line flags", b.slot.lineFlags, line->lineFlags);
+  // The single-module passes store no line flags.
+  if (b.layout != kSingleModuleLayout) c.Int("line flags", b.slot.lineFlags, line->lineFlags);
   c.Text("line code 1", b.slot.lineCodes[1], line->lineCodes[1]);
 }
 

@@ -46,11 +46,96 @@ inline constexpr std::array kGeneration18Steps = {
     MainStep::kPolicyFileNames, MainStep::kRefreshPolicy,  MainStep::kHandOver,
 };
 
+// The single-module passes: no code-factor step (the multiplier option is
+// set when the policy header is read), and the transaction code and label
+// mode are set before the program data that reads them.
+inline constexpr std::array kSingleModuleSteps = {
+    MainStep::kHideKeyLine,     MainStep::kWorkDrive,      MainStep::kWorkFile,
+    MainStep::kCompanyProfile,  MainStep::kStandbyTitle,   MainStep::kParameterFile,
+    MainStep::kRegionFile,      MainStep::kRevisionRecord, MainStep::kRateTable,
+    MainStep::kClassGroups,     MainStep::kLossCostCheck,  MainStep::kRatingTables,
+    MainStep::kPolicyFileNames, MainStep::kDataTables,     MainStep::kPromptTable,
+    MainStep::kRefreshPolicy,   MainStep::kHandOver,
+};
+inline constexpr std::size_t kMainStepCount = static_cast<std::size_t>(MainStep::kHandOver) + 1;
+
+// The step number each main step starts with on the error screen; -1 keeps
+// the number of the step before (the step's own subroutines number
+// themselves).
+using MainStepNumbers = std::array<int, kMainStepCount>;
+inline constexpr MainStepNumbers kGeneration18StepNumbers = {
+    0, 99, -1, -1, -1, -1, -1, -1, 1010, 1200, -1, 1200, 3000, 5000, 10000, 10000, 22650, 0};
+// The single-module family numbers its program entry from 10, the start
+// banner 23000, the prompt table 11000, the policy file from 25000 and the
+// main body with the hand-over from 62000.
+inline constexpr MainStepNumbers kSingleModuleStepNumbers = {
+    10,   99, -1,   -1,   23000, -1,    -1,    -1,    1010,
+    1200, -1, 1200, 3000, 5000,  11000, 62000, 25000, 62100};
+
 // How the pass reads and writes the current coverage line.
 enum class CoverageLineForm : std::uint8_t {
   kWithLineFlags,     // bytes 618-619 hold the line flags
   kWithoutLineFlags,  // the older form: 618-619 blank, the flags in memory untouched
   kNebraska,          // the older form with worksheet row 2 of every 7301 line
+  // No line flags; the limit cells as they stand; the status from the line
+  // table; a subline kind outside 0-2 is error 9 (single_module_policy_records.hpp).
+  kSingleModule,
+};
+
+// How the pass reads and writes the policy header.
+enum class PolicyHeaderForm : std::uint8_t {
+  kGeneration18,  // the name at 3-10; the subline bits rebuilt from the statuses
+  // The name at 3-13; text 6 and further real 10 not read back; the subline
+  // bits rebuilt from the stored power-of-two words.
+  kSingleModule,
+};
+
+// How the manual-coverage record is refreshed.
+enum class ManualCoverageForm : std::uint8_t {
+  kGeneration18,
+  // The sub-status from the stored word (0 under transaction 3), 3 or 6 from
+  // transaction 4 on, and the surcharge line's amounts 0 and 0 from
+  // transaction 4 on (single_module_steps.hpp).
+  kSingleModule,
+};
+
+// How many totals the finish writes into region records 2 and 3.
+enum class RegionTotalsForm : std::uint8_t {
+  kFiveTotals,
+  kFourTotals,  // bytes 119-122 keep what the record held
+};
+
+// How the hand-over values are set.
+enum class HandOverForm : std::uint8_t {
+  kGeneration18,
+  kSingleModule,  // mode 1 leaves handOver4 as it was
+};
+
+// Where the work-drive prefix comes from.
+enum class WorkDriveForm : std::uint8_t {
+  kEnvironmentValue,   // ZQD as the environment holds it
+  kEnvironmentLookup,  // GetEnvironmentValue into a 14-byte buffer
+};
+
+// What the error screen of a family of passes does differently.
+struct ErrorScreenForm {
+  // The single-module passes clear the screen and draw the title box with
+  // "Error Handler" once the tables are read (the newer pass writes below
+  // what the screen holds).
+  bool titleBoxOnceTablesRead = false;
+  // Whether a printer error lets the failing step count as done. The
+  // single-module passes run one long subroutine per step, and going on
+  // behind one would leave tables half loaded or a record half written, so
+  // there a printer error ends the pass like any other.
+  bool printerErrorsResume = true;
+};
+inline constexpr ErrorScreenForm kSingleModuleErrorScreen{true, false};
+
+// The order of single-precision operations of the factor products and the
+// yearly limit values.
+enum class ArithmeticForm : std::uint8_t {
+  kGeneration18,
+  kSingleModule,  // see single_module_steps.hpp
 };
 
 // How the rate-reduction file is read.
@@ -77,6 +162,21 @@ struct GenerationForms {
   bool thirdWorksheetRowSwitch = true;
   // The factor choice reads the override switch from the shared block.
   bool overrideSwitchInBlock = false;
+  MainStepNumbers stepNumbers = kGeneration18StepNumbers;
+  PolicyHeaderForm policyHeader = PolicyHeaderForm::kGeneration18;
+  ManualCoverageForm manualCoverage = ManualCoverageForm::kGeneration18;
+  RegionTotalsForm regionTotals = RegionTotalsForm::kFiveTotals;
+  HandOverForm handOver = HandOverForm::kGeneration18;
+  WorkDriveForm workDrive = WorkDriveForm::kEnvironmentValue;
+  ErrorScreenForm errorScreen = {};
+  ArithmeticForm arithmetic = ArithmeticForm::kGeneration18;
+  // The row of "Please Standby" under the start banner.
+  std::int16_t standbyRow = 5;
+  // Whether the revision's loss-cost mark is kept apart from the flag the
+  // multiplier check clears (lossCostRevision).
+  bool keepsLossCostRevision = true;
+
+  constexpr bool SingleModule() const { return blockLayout == kSingleModuleLayout; }
 };
 
 inline constexpr GenerationForms kGeneration18Forms{};
@@ -89,6 +189,30 @@ inline constexpr GenerationForms kGeneration17Forms{
     .programData = kGeneration17ProgramData,
     .lineChangeWords = true,
     .overrideSwitchInBlock = true,
+};
+
+// GLRC1 to GLRC3: one module, the forms of single_module_policy_records.hpp
+// and single_module_steps.hpp, and a block with a 201-entry line table.
+inline constexpr GenerationForms kSingleModuleForms{
+    .generation = 16,
+    .blockLayout = kSingleModuleLayout,
+    .coverageLines = CoverageLineForm::kSingleModule,
+    .rateReduction = RateReductionForm::kNoKeyword,
+    .mainSteps = kSingleModuleSteps,
+    // The change words stand where generation 17 has them; the pass's
+    // factor choice keeps the switch its program data resets (0).
+    .programData = kGeneration17ProgramData,
+    .lineChangeWords = true,
+    .stepNumbers = kSingleModuleStepNumbers,
+    .policyHeader = PolicyHeaderForm::kSingleModule,
+    .manualCoverage = ManualCoverageForm::kSingleModule,
+    .regionTotals = RegionTotalsForm::kFourTotals,
+    .handOver = HandOverForm::kSingleModule,
+    .workDrive = WorkDriveForm::kEnvironmentLookup,
+    .errorScreen = kSingleModuleErrorScreen,
+    .arithmetic = ArithmeticForm::kSingleModule,
+    .standbyRow = 6,
+    .keepsLossCostRevision = false,
 };
 
 // Which New York rating tables a build loads.
@@ -452,11 +576,38 @@ inline constexpr BuildSettings kGlrb3Settings = [] {
   return s;
 }();
 
+// The single-module pass for West Virginia, the reference of its family:
+// the West Virginia question and surcharge line, the code menu without
+// "Municipality Code", the ten premium-base kinds coded "U", and its own
+// texts of slots 90, 136 and 150.
+inline constexpr BuildSettings kGlrc1Settings = [] {
+  BuildSettings s = NonNewYork({});
+  s.forms = kSingleModuleForms;
+  s.dosName = "GLRC1";
+  s.state = "West Virginia";
+  s.stateCode = "WV";
+  s.stamp = {2, 1992, 9, 22};
+  s.loaderModule = "GLRC1";  // one module: the loaders are its own subroutines
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1West Virginia Policy \\0Surcharge Apply?";
+  s.slotTexts = {{{136, "\\G \\1Reinstated"}, {-1, {}}}};
+  s.variableSlotBlanks = 35;
+  s.transitionYearsElement = 4;
+  s.transitionYearsList = 3;
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "West Virginia Surcharge";
+  s.eachKindUnitCode = 'U';
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = "West Virginia Policy Surcharge";
+  return s;
+}();
+
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 15> kAllBuildSettings = {
-    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
-    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
-    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings};
+inline constexpr std::array<const BuildSettings*, 16> kAllBuildSettings = {
+    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings,
+    &kGlra4Settings,  &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,
+    &kGlra8Settings,  &kGlra9Settings,  &kGlra9BSettings, &kGlrb1Settings,
+    &kGlrb1BSettings, &kGlrb2Settings,  &kGlrb3Settings,  &kGlrc1Settings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

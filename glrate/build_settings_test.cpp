@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -201,6 +202,17 @@ const Row kRows[] = {
      false,
      true,
      false},
+    {&kGlrc1Settings,
+     "GLRC1",
+     {2, 1992, 9, 22},
+     NyLoaders::kNone,
+     "GLRC1",
+     kLine,
+     "West Virginia Policy Surcharge",
+     kEmpty,
+     false,
+     false,
+     false},
 };
 
 TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
@@ -261,10 +273,40 @@ TEST(BuildSettings, EachGeneration17BuildHasTheFormsOfItsModule) {
     EXPECT_EQ(r.settings->stateQuestion == StateQuestion::kNone, r.settings != &kGlrb2Settings);
   }
   for (const BuildSettings* s : kAllBuildSettings) {
-    if (s->forms.generation == 17) continue;
+    if (s->forms.generation == 17 || s->forms.SingleModule()) continue;
     EXPECT_EQ(s->forms.blockLayout, kGeneration18Layout) << s->dosName;
     EXPECT_EQ(s->forms.coverageLines, CoverageLineForm::kWithLineFlags) << s->dosName;
     EXPECT_FALSE(s->forms.lineChangeWords) << s->dosName;
+  }
+}
+
+TEST(BuildSettings, TheSingleModuleBuildNamesItsFamilysForms) {
+  const GenerationForms& f = kGlrc1Settings.forms;
+  EXPECT_EQ(f.blockLayout, kSingleModuleLayout);
+  EXPECT_EQ(f.blockLayout.LastLineNumber(), 200);
+  EXPECT_NE(f.blockLayout.version, kGeneration18Layout.version);
+  EXPECT_EQ(f.coverageLines, CoverageLineForm::kSingleModule);
+  EXPECT_EQ(f.policyHeader, PolicyHeaderForm::kSingleModule);
+  EXPECT_EQ(f.rateReduction, RateReductionForm::kNoKeyword);
+  EXPECT_EQ(f.regionTotals, RegionTotalsForm::kFourTotals);
+  EXPECT_FALSE(f.errorScreen.printerErrorsResume);
+  EXPECT_TRUE(f.errorScreen.titleBoxOnceTablesRead);
+  // No code-factor step; the file names come before the program data.
+  const auto has = [&](MainStep step) {
+    return std::find(f.mainSteps.begin(), f.mainSteps.end(), step) != f.mainSteps.end();
+  };
+  EXPECT_FALSE(has(MainStep::kCodeFactorFile));
+  const auto at = [&](MainStep step) {
+    return std::find(f.mainSteps.begin(), f.mainSteps.end(), step) - f.mainSteps.begin();
+  };
+  EXPECT_LT(at(MainStep::kPolicyFileNames), at(MainStep::kDataTables));
+  EXPECT_EQ(f.mainSteps.back(), MainStep::kHandOver);
+  // No other build has the single-module forms.
+  for (const BuildSettings* s : kAllBuildSettings) {
+    if (s != &kGlrc1Settings) {
+      EXPECT_FALSE(s->forms.SingleModule()) << s->dosName;
+      EXPECT_NE(s->forms.coverageLines, CoverageLineForm::kSingleModule) << s->dosName;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "glrate/build_settings.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/screen.hpp"
 
@@ -31,20 +32,6 @@ enum class HandlerOutcome {
   kEnd,     // every other error, after "Please Standby"
   kBreak,   // Ctrl-C at the prompt
 };
-
-// What the error screen of a family of passes does differently.
-struct ErrorScreenForm {
-  // The single-module passes clear the screen and draw the title box with
-  // "Error Handler" once the tables are read (the newer pass writes below
-  // what the screen holds).
-  bool titleBoxOnceTablesRead = false;
-  // Whether a printer error lets the failing step count as done. The
-  // single-module passes run one long subroutine per step, and going on
-  // behind one would leave tables half loaded or a record half written, so
-  // there a printer error ends the pass like any other.
-  bool printerErrorsResume = true;
-};
-inline constexpr ErrorScreenForm kSingleModuleErrorScreen{true, false};
 
 // Shows the error screen and waits for one key. Before the program data
 // tables are read the screen is cleared in colours 7/15 first.

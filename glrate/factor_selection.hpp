@@ -9,6 +9,7 @@
 
 #include "formats/class_group_file.hpp"
 #include "formats/policy_header_record.hpp"
+#include "glrate/build_settings.hpp"
 #include "glrate/numerics.hpp"
 
 namespace zq::glrate {

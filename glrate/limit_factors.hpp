@@ -12,6 +12,7 @@
 #include "formats/index_table_file.hpp"
 #include "formats/policy_header_record.hpp"
 #include "formats/policy_package_records.hpp"
+#include "glrate/build_settings.hpp"
 #include "glrate/numerics.hpp"
 
 namespace zq::glrate {

@@ -13,6 +13,7 @@
 #include "glrate/prompt_field_table.hpp"
 #include "glrate/rater_pass.hpp"
 #include "glrate/rating_tables_loader.hpp"
+#include "glrate/single_module_steps.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -121,7 +122,8 @@ void RaterPass::Guarded(const std::function<void()>& step) {
   } catch (const DosError& e) {
     errorDetail_ = std::string(e.what()) + " (error " + std::to_string(e.code()) + " in step " +
                    std::to_string(CurrentStep()) + ")";
-    const HandlerOutcome outcome = RaterErrorHandler(console_, block_, e.code(), CurrentStep());
+    const HandlerOutcome outcome =
+        RaterErrorHandler(console_, block_, e.code(), CurrentStep(), settings_.forms.errorScreen);
     if (outcome == HandlerOutcome::kResume) return;
     throw PassEnded{platform::kExitErrorHandler};
   }
@@ -160,14 +162,18 @@ int RaterPass::Run(bool receiveHandOver) {
 }
 
 void RaterPass::RunStep(MainStep step) {
+  const GenerationForms& forms = settings_.forms;
+  if (const int number = forms.stepNumbers[static_cast<std::size_t>(step)]; number >= 0) {
+    Step(number);
+  }
   switch (step) {
     case MainStep::kHideKeyLine:
-      Step(0);
       console_.screen().SetKeyLineVisible(false);
       return;
     case MainStep::kWorkDrive:
-      Step(99);
-      block_.drivePrefixes[3] = platform::EnvironmentValue("ZQD");
+      block_.drivePrefixes[3] = forms.workDrive == WorkDriveForm::kEnvironmentLookup
+                                    ? SingleModuleWorkDrive()
+                                    : platform::EnvironmentValue("ZQD");
       return;
     case MainStep::kWorkFile:
       LoadWorkFile();
@@ -177,7 +183,7 @@ void RaterPass::RunStep(MainStep step) {
       return;
     case MainStep::kStandbyTitle: {
       platform::Screen& screen = console_.screen();
-      block_.titleCursorRow = 5;
+      block_.titleCursorRow = forms.standbyRow;
       block_.titleText = "General Liability";
       ShowTitleHeader(screen, block_);
       UseColour(screen, block_.colourAttributes[5]);
@@ -197,19 +203,16 @@ void RaterPass::RunStep(MainStep step) {
       ReadRevisionRecord();
       return;
     case MainStep::kRateTable:
-      Step(1010);
       PresetRateFactorTables(block_);
       ReadRateTableStep(block_);
       return;
     case MainStep::kClassGroups:
-      Step(1200);
       ReadClassGroupStep(block_);
       return;
     case MainStep::kLossCostCheck:
       CheckLossCostMultipliers();
       return;
     case MainStep::kCodeFactorFile:
-      Step(1200);
       ReadCodeFactorStep(block_, settings_);
       return;
     case MainStep::kRatingTables:
@@ -219,11 +222,9 @@ void RaterPass::RunStep(MainStep step) {
       ReadDataTables();
       return;
     case MainStep::kPromptTable:
-      Step(10000);
       BuildPromptTable(programData_, settings_, block_);
       return;
     case MainStep::kPolicyFileNames:
-      Step(10000);
       MakePolicyFileNames(block_, settings_.forms.thirdWorksheetRowSwitch);
       return;
     case MainStep::kRefreshPolicy:
@@ -237,7 +238,6 @@ void RaterPass::RunStep(MainStep step) {
 }
 
 void RaterPass::LoadRatingTables() {
-  Step(3000);
   // The overlays take the header that the loss-cost check found; the file
   // is still open for the chained program.
   std::vector<std::uint8_t> header;
@@ -246,11 +246,11 @@ void RaterPass::LoadRatingTables() {
 }
 
 void RaterPass::ReadDataTables() {
-  Step(5000);
   ReadDataTablesStep(block_, programData_, &console_, settings_);
   // ReadDataTables2 carries the number behind the step walker's definitions.
   Step(5660);
   ReadDataTables2Step(block_, programData_);
+  if (settings_.forms.SingleModule()) SetSingleModuleProgramData(block_.startupTables);
   // What the pass over the policy work file takes of them.
   passTables_.packageRowTable = block_.startupTables.packageRowTable;
   passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;
@@ -260,14 +260,14 @@ void RaterPass::ReadDataTables() {
   if (settings_.forms.overrideSwitchInBlock) passTables_.overrideSwitch = block_.overrideSwitch;
   // The policy-level factor steps read the revision's tables in the block.
   limitState_ = std::make_shared<LimitFactorState>();
-  levelSteps_ = MakePolicyLevelSteps(
-      {block_.classGroupList, block_.rateTables.rateTableInts, block_.ratingMatrix,
-       block_.ratingTableKeys, passTables_.overrideSwitch, settings_.unroundedFlaggedProducts},
-      limitState_);
+  levelSteps_ =
+      MakePolicyLevelSteps({block_.classGroupList, block_.rateTables.rateTableInts,
+                            block_.ratingMatrix, block_.ratingTableKeys, passTables_.overrideSwitch,
+                            settings_.unroundedFlaggedProducts, settings_.forms.arithmetic},
+                           limitState_);
 }
 
 void RaterPass::RefreshPolicyFile() {
-  Step(22650);
   // The name is made from the region file and ZQP: it must be a plain
   // name before anything is opened or deleted under it.
   const std::string name =
@@ -301,9 +301,11 @@ void RaterPass::RefreshPolicyFile() {
 }
 
 void RaterPass::HandOverAndChain() {
-  Step(0);
   console_.ClearFunctionKeyTexts();
-  const int nameNumber = SetHandOverValues(block_, ProductRow()[0] != 0, handOverMode_);
+  const bool storedPolicy = ProductRow()[0] != 0;
+  const int nameNumber = settings_.forms.handOver == HandOverForm::kSingleModule
+                             ? SetHandOverValuesSingleModule(block_, storedPolicy, handOverMode_)
+                             : SetHandOverValues(block_, storedPolicy, handOverMode_);
   const std::string program =
       block_.programDrive() + platform::CheckedDosName(block_.RevisionFileName(nameNumber));
   // A program that is not there fails here, before anything is handed over.

@@ -36,13 +36,6 @@ inline constexpr float kOneDecimalLimit = 99.99f;
 // ChooseFactor's tolerance: the single nearest to 0.00001 (3727C5AC).
 inline constexpr float kFactorTolerance = 0.00001f;
 
-// The order of single-precision operations a family of passes computes
-// its factor products and yearly limit values in.
-enum class ArithmeticForm : std::uint8_t {
-  kGeneration18,
-  kSingleModule,  // see single_module_steps.hpp
-};
-
 // Ten rating factors f0..f9 of a coverage line.
 using FactorList = std::array<float, 10>;
 

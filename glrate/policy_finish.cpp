@@ -6,6 +6,7 @@
 
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
+#include "formats/single_module_policy_records.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
 #include "glrate/policy_pass.hpp"
@@ -89,6 +90,10 @@ void PolicyPass::FinishPolicyPass() {
       RegionTotalValues{reals[2], reals[6], reals[10], reals[35], block_.regionTotals[0][29]};
   const float value29 = reals[29] + reals[30];
   regionRecord3_ = RegionTotalValues{reals[3], reals[7], reals[11], reals[31], value29};
+  if (Forms().regionTotals == RegionTotalsForm::kFourTotals) {
+    regionRecord2_.writesValue29 = false;
+    regionRecord3_.writesValue29 = false;
+  }
 }
 
 void PolicyPass::WritePolicyHeader() {
@@ -97,12 +102,18 @@ void PolicyPass::WritePolicyHeader() {
   if (Header(3) == 4 || Header(3) == 16) {
     for (int i = 0; i < 4; ++i) Header(4 + i) = Header(13 + i);
   }
-  header.fileBaseName =
-      formats::PolicyFileBaseName(block_.regionStrings[8], block_.parameterStrings[0]);
   header.revisionId = block_.revisionId;
   header.carriedAfterName = formats::BlankBytes<3>();
   header.carriedTail = formats::BlankBytes<35>();
   header.recordMarker = CheckedMarker(block_.passRegisters[kRegisterRecordMarker]);
+  if (Forms().policyHeader == PolicyHeaderForm::kSingleModule) {
+    // "G" + policy id + suffix as one text of up to 11 characters.
+    header.fileBaseName = "G" + block_.regionStrings[8] + block_.parameterStrings[0];
+    image_.Put(1, formats::PackHeaderRecordSingleModule(header));
+    return;
+  }
+  header.fileBaseName =
+      formats::PolicyFileBaseName(block_.regionStrings[8], block_.parameterStrings[0]);
   image_.Put(1, formats::PackHeaderRecord(header));
 }
 

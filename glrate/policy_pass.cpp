@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "formats/single_module_policy_records.hpp"
 #include "glrate/classification_lookup.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
 #include "glrate/progress_line.hpp"
+#include "glrate/single_module_steps.hpp"
 #include "glrate/state_steps.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/screen.hpp"
@@ -20,6 +22,9 @@ using formats::CoverageLineRecord;
 using formats::PolicyRecordBuffer;
 using platform::DosError;
 namespace dos_error = platform::dos_error;
+
+// Bytes 638-639 of the manual-coverage record: the sub-status word.
+constexpr std::size_t kManualSubStatusOffset = 637;
 
 // Header integers the pass interprets.
 constexpr int kSublineBits = 3;
@@ -211,22 +216,30 @@ void PolicyPass::ReadPolicyHeader() {
                    "Illegal function call: record 1 of the policy work file has type " +
                        std::to_string(type) + ", not a policy header");
   }
-  const std::int16_t keptHighest = Header(kHighestLineNumber);
-  const std::string keptText6 = header.headerTexts[6];
-  formats::UnpackHeaderRecord(buffer, header);
-  Header(kHighestLineNumber) = std::max(Header(kHighestLineNumber), keptHighest);
-  header.headerTexts[6] = keptText6;
+  if (Forms().policyHeader == PolicyHeaderForm::kSingleModule) {
+    // The highest line number, the subline bits, text 6 and further real 10
+    // are that form's own.
+    formats::UnpackHeaderRecordSingleModule(buffer, header);
+  } else {
+    const std::int16_t keptHighest = Header(kHighestLineNumber);
+    const std::string keptText6 = header.headerTexts[6];
+    formats::UnpackHeaderRecord(buffer, header);
+    Header(kHighestLineNumber) = std::max(Header(kHighestLineNumber), keptHighest);
+    header.headerTexts[6] = keptText6;
+  }
   if (tables_.build->SurchargeBuild()) block_.surchargeAnswerCopy = Header(kSurchargeAnswerInt);
 
-  if (Header(kSublineBits) > 4) {
-    std::int16_t bits = 0;
-    for (int s = 0; s < kSublines; ++s) {
-      if (Header(s) > 1) bits = SetBit(bits, s);
+  if (Forms().policyHeader != PolicyHeaderForm::kSingleModule) {
+    if (Header(kSublineBits) > 4) {
+      std::int16_t bits = 0;
+      for (int s = 0; s < kSublines; ++s) {
+        if (Header(s) > 1) bits = SetBit(bits, s);
+      }
+      Header(kSublineBits) = bits;
     }
-    Header(kSublineBits) = bits;
-  }
-  if (Header(kSublineBits) == 4 || Header(kSublineBits) == 16) {
-    for (int i = 0; i < 4; ++i) Header(13 + i) = Header(4 + i);
+    if (Header(kSublineBits) == 4 || Header(kSublineBits) == 16) {
+      for (int i = 0; i < 4; ++i) Header(13 + i) = Header(4 + i);
+    }
   }
   if (RegionTextInt16(block_.regionStrings[23]) == 1) {
     const int column = block_.labelMode - 1;
@@ -367,6 +380,19 @@ void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
   if (build.manualLines == ManualLineHandling::kCarriedLineCleared) {
     ClearCarriedSurchargeLine(buffer, Header(kSurchargeAnswerInt));
   }
+  if (Forms().manualCoverage == ManualCoverageForm::kSingleModule) {
+    // The stored word goes its own way to the sub-status; the rest of the
+    // record unpacks as any other.
+    const std::int16_t stored = formats::DecodeInt16(buffer.data() + kManualSubStatusOffset);
+    formats::EncodeInt16(buffer.data() + kManualSubStatusOffset, 1);
+    formats::Unpack7800Record(buffer, manual);
+    manual.manualSubStatus = ManualSubStatusFromStored(stored, block_.transactionCode);
+    const SingleModuleManualInputs inputs{
+        block_.transactionCode, handOverMode_, refreshSteps_, RegionMultiplier(),
+        build.SurchargeBuild() ? build.surchargeLabel : std::string_view{}};
+    RefreshManualLinesSingleModule(manual, inputs, block_.surchargeLineAmounts);
+    return;
+  }
   formats::Unpack7800Record(buffer, manual);
   std::int16_t& subStatus = manual.manualSubStatus;
   if (!(subStatus > 0 && block_.isTransaction3 == 0)) subStatus = 1;
@@ -430,6 +456,13 @@ void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLin
     case CoverageLineForm::kNebraska:
       formats::UnpackCoverageLineNE(buffer, line);
       break;
+    case CoverageLineForm::kSingleModule: {
+      // The status is the line table's for the line number just read.
+      const int n = CheckedLineNumber(formats::DecodeInt16(buffer.data() + 2), 0,
+                                      block_.layout.LastLineNumber());
+      formats::UnpackCoverageLineSingleModule(buffer, ThirdWorksheetRow(), Status(n), line);
+      break;
+    }
   }
   // Values A and B are not per slot: reading a line sets them, so a line
   // that no step reopens is written back with its own.
@@ -462,6 +495,8 @@ PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
       return formats::PackCoverageLineOld(line, ThirdWorksheetRow());
     case CoverageLineForm::kNebraska:
       return formats::PackCoverageLineNE(line);
+    case CoverageLineForm::kSingleModule:
+      return formats::PackCoverageLineSingleModule(line, ThirdWorksheetRow());
   }
   return formats::PackCoverageLine(line, ThirdWorksheetRow());
 }

@@ -156,6 +156,7 @@ class PolicyPass {
   // The third-row switch, true in a build that has none.
   bool ThirdWorksheetRow() const;
   bool TransactionIs(int code) const { return block_.transactionCode == code; }
+  const GenerationForms& Forms() const { return tables_.build->forms; }
   void UnpackCurrentLine(const formats::PolicyRecordBuffer& buffer,
                          formats::CoverageLineRecord& line);
   formats::PolicyRecordBuffer PackCurrentLine(formats::CoverageLineRecord& line);

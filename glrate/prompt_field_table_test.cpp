@@ -217,6 +217,9 @@ const BuildRow kBuildRows[] = {
      -4, 'U'},
     {&kGlrb3Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'U'},
+    {&kGlrc1Settings, 156, "\\0Does the \\1West Virginia Policy \\0Surcharge Apply?",
+     kMemberHeaderInt40, "", 0, false, 13, "West Virginia Surcharge", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
 };
 
 TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
@@ -248,11 +251,11 @@ TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
     EXPECT_EQ(t.PT(75, common::PT_COUNT), row.count75);
     EXPECT_EQ(lists.premiumBaseUnits[7], static_cast<std::uint8_t>(row.eachUnit));
     EXPECT_EQ(lists.premiumBaseUnits[16], static_cast<std::uint8_t>(row.eachUnit));
-    // Generation 17 names the coverage where generation 18 names the code
-    // (GLRA2 writes the word out).
+    // Generation 17 and the single-module passes name the coverage where
+    // generation 18 names the code (GLRA2 writes the word out).
     if (!row.settings->dictionaryWordsWrittenOut) {
       EXPECT_EQ(t.texts[136],
-                row.settings->forms.generation == 17 ? "\\G \\1Reinstated" : "\\C \\1Reinstated");
+                row.settings->forms.generation == 18 ? "\\C \\1Reinstated" : "\\G \\1Reinstated");
     }
     EXPECT_EQ(lists.premiumBaseUnits[6], 'U');
     // "Show Revisions" stays item 10 in every build.
@@ -349,6 +352,23 @@ TEST(PromptTableHandOver, UnknownIdsAreSubscriptErrors) {
   EXPECT_THROW(PromptAnswerVariable(b, 20), DosError);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(PromptAnswerVariable(b, kMemberNone)));
   EXPECT_THROW(PromptListItems(b, kListNone), DosError);
+}
+
+TEST(StateBuilds, SingleModuleSlotsOfTheirOwn) {
+  Step18 s;
+  s.block.limitLists[4][3] = 5;  // element 4 of the list from revision name 8
+  s.block.limitLists[1][6] = 9;
+  const PromptFieldTable& t = s.Build(kGlrc1Settings);
+  EXPECT_EQ(t.Text(136), "\\G \\1Reinstated");
+  EXPECT_EQ(t.Text(90), "\\S \\1\\G\\0 Variable     When \\1Done\\0 \\J \\1F2\\0 \\@2301" +
+                            std::string(35, ' ') + "\\@2301\\.");
+  EXPECT_EQ(t.PT(150, common::PT_COUNT), 5);
+  Step18 newer;
+  newer.block.limitLists[4][3] = 5;
+  newer.block.limitLists[1][6] = 9;
+  const PromptFieldTable& n = newer.Build(kGlra3Settings);
+  EXPECT_EQ(n.PT(150, common::PT_COUNT), 9);
+  EXPECT_EQ(n.Text(136), "\\C \\1Reinstated");
 }
 
 }  // namespace

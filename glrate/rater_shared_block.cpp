@@ -37,7 +37,9 @@ void VisitRatingTables(Io& io, Block& b) {
 
   for (auto& row : b.ratingMatrix) io.Ints(row);
   io.Ints(b.ratingTableKeys);
-  for (auto& row : b.limitLists) io.Ints(row);
+  for (auto& row : b.limitLists) {
+    io.Ints(std::span(row).first(static_cast<std::size_t>(b.layout.limitLists)));
+  }
 
   auto& cf = b.codeFactorTables;
   io.Int(cf.CodeFactorCount);
@@ -254,6 +256,11 @@ void VisitMembers(Io& io, Block& b) {
   for (auto& row : b.policy.package.packageRows) io.Reals(row);
 
   VisitPolicyValues(io, b);
+
+  if (b.layout.singleModuleTables) {
+    io.Reals(b.startupTables.roundingBases);
+    io.Reals(b.startupTables.smallSingles);
+  }
 }
 
 class Measurer {

@@ -271,5 +271,34 @@ TEST(RaterSharedBlockTest, EachLayoutCarriesItsLineTableUnderItsOwnVersion) {
   EXPECT_EQ(RaterSharedBlock::Decode(generation18).layout, kGeneration18Layout);
 }
 
+TEST(RaterSharedBlockTest, TheSingleModuleLayoutCarriesItsOwnTables) {
+  RaterSharedBlock block = SampleBlock();
+  for (auto& row : block.lineTable) std::fill(row.begin() + 201, row.end(), std::int16_t{0});
+  block.lineTable[4][200] = 17;
+  for (auto& element : block.limitLists) element[6] = 0;  // there is no list 6
+  block.limitLists[4][5] = 31;
+  block.startupTables.roundingBases = {0, 1, 10, 100, 1000, 10000, 100000, 1000000, 900000000};
+  block.lineChangeWords = {"Unchanged", "Added", "Amended", "Deleted"};
+  block.startupTables.smallSingles = {0.001f, 0.0001f};
+  block.layout = kSingleModuleLayout;
+  const std::vector<std::uint8_t> bytes = block.Encode();
+  // Five rows of five line-table entries and list 6 fewer; the change words
+  // and the override switch, nine singles and two singles more.
+  EXPECT_EQ(bytes.size(), RaterSharedBlock::EncodedSize() - 5 * 5 * 2 - 5 * 2 +
+                              4 * (1 + RaterSharedBlock::kLineChangeWordCapacity) + 2 + 9 * 4 +
+                              2 * 4);
+  EXPECT_EQ(formats::DecodeFixed16(bytes.data()), kSingleModuleLayout.version);
+  const RaterSharedBlock back = RaterSharedBlock::Decode(bytes);
+  EXPECT_EQ(back, block);
+  EXPECT_EQ(back.lineChangeWords[2], "Amended");
+  EXPECT_EQ(back.startupTables.roundingBases[8], 900000000.0f);
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes, kGeneration18Layout); }),
+            dos_error::kIllegalFunctionCall);
+  // Generation 17's layout does not carry the family's own tables.
+  RaterSharedBlock other = block;
+  other.layout = kGeneration17Layout;
+  EXPECT_EQ(RaterSharedBlock::Decode(other.Encode()).startupTables.roundingBases[8], 0.0f);
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -23,7 +23,11 @@ void PackInto(std::vector<std::uint8_t>& bytes, std::int64_t recordNumber, std::
   if (bytes.size() < at + formats::kRegionRecordSize) return;
   const std::span<std::uint8_t> record(bytes.data() + at, formats::kRegionRecordSize);
   if (formats::RegionRecordCode(record) != code) return;
-  formats::PackRegionTotals(record, v.value24, v.value26, v.value27, v.value7, v.value29);
+  if (v.writesValue29) {
+    formats::PackRegionTotals(record, v.value24, v.value26, v.value27, v.value7, v.value29);
+  } else {
+    formats::PackRegionTotalsFour(record, v.value24, v.value26, v.value27, v.value7);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ struct RegionTotalValues {
   float value27 = 0;
   float value7 = 0;
   float value29 = 0;
+  // The single-module passes write the first four only.
+  bool writesValue29 = true;
 };
 
 // The region file of the quote (RGN and ZQP's suffix on the policy drive).

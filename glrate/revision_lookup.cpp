@@ -92,7 +92,7 @@ void RaterPass::ReadRevisionRecord() {
   Step(880);
   const std::int16_t marked = LossCostMarked(block_.RevisionFileName(5)) ? 1 : 0;
   block_.lossCostFlag = marked;
-  block_.lossCostRevision = marked;
+  if (settings_.forms.keepsLossCostRevision) block_.lossCostRevision = marked;
 }
 
 void RaterPass::LossCostMiss(std::string_view message) {

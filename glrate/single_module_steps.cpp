@@ -1,6 +1,7 @@
 #include "glrate/single_module_steps.hpp"
 
 #include "glrate/rater_shared_block.hpp"
+#include "glrate/startup_tables.hpp"
 #include "glrate/state_steps.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment_block.hpp"
@@ -12,6 +13,12 @@ using platform::DosError;
 namespace dos_error = platform::dos_error;
 
 }  // namespace
+
+void SetSingleModuleProgramData(StartupTables& tables) {
+  tables.roundingBases = {0.0f,     1.0f,      10.0f,      100.0f,      1000.0f,
+                          10000.0f, 100000.0f, 1000000.0f, 900000000.0f};
+  tables.smallSingles = {0.001f, 0.0001f};
+}
 
 std::string SingleModuleWorkDrive() {
   std::string buffer(kWorkDriveBufferLength, ' ');

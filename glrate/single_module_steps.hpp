@@ -18,6 +18,13 @@
 namespace zq::glrate {
 
 struct RaterSharedBlock;
+struct StartupTables;
+
+// The program-data tables only these passes hold: the nine rounding bases
+// and the singles 0.001 and 0.0001 (the change words they share with
+// generation 17). The values must not change: the chained program reads
+// them.
+void SetSingleModuleProgramData(StartupTables& tables);
 
 // The value buffer of the lookup: 14 bytes, so the prefix is at most 13
 // characters. These must not change: the installations' ZQD fits them.

@@ -63,6 +63,13 @@ struct StartupTables {
   std::array<std::int16_t, 8> statusMasks{};  // 1-7
   std::array<std::int16_t, 14> powerTable{};
 
+  // The single-module passes' program data holds two tables more: the
+  // rounding bases (the pass divides increased-limits values by element 3
+  // and deductible values by element 4) and two small singles. They travel
+  // only in that family's block layout.
+  std::array<float, 9> roundingBases{};
+  std::array<float, 2> smallSingles{};
+
   friend bool operator==(const StartupTables&, const StartupTables&) = default;
 };
 

@@ -210,7 +210,8 @@ void PolicyPass::PackageStep3() {
 }
 
 void PolicyPass::TestPackageStatuses() {
-  const StepScope numbered(22650);
+  // The single-module family numbers the package test 22800.
+  const StepScope numbered(Forms().SingleModule() ? 22800 : 22650);
   std::int16_t flag = 0;
   for (int j = 0; j <= PackageCount(); ++j) {
     if (IsCode1To6(PackageStatus(j))) {

@@ -19,6 +19,7 @@
 
 #include "formats/parameter_file.hpp"
 #include "formats/policy_work_file.hpp"
+#include "formats/single_module_policy_records.hpp"
 #include "formats/work_file.hpp"
 #include "glrate/block_policy_check.hpp"
 #include "glrate/program_data.hpp"
@@ -238,8 +239,13 @@ void PrintReceived(platform::HandOver& handOver) {
               << b.startupTables.statusNames[0] << "\" to \"" << b.startupTables.statusNames[10]
               << "\"\n"
               << "  prompt table      " << b.promptTable.slotCount << " slots, slot 148 \""
-              << b.promptTable.texts[148] << "\", slot 154 \"" << b.promptTable.texts[154]
-              << "\"\n";
+              << b.promptTable.texts[148] << "\", slot 154 \"" << b.promptTable.texts[154] << "\"\n"
+              << "  block layout      version " << b.layout.version << ", line table of "
+              << b.layout.lineTableEntries << " entries, " << b.layout.limitLists
+              << " limit lists\n"
+              << "  state values      surcharge answer copy " << b.surchargeAnswerCopy
+              << ", surcharge line amounts " << Number(b.surchargeLineAmounts[0], "%.2f") << " "
+              << Number(b.surchargeLineAmounts[1], "%.2f") << "\n";
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";
@@ -252,8 +258,20 @@ void PrintReceived(platform::HandOver& handOver) {
   }
   if (platform::RecordFile* policy = handOver.File(2);
       policy != nullptr && policy->RecordCount() > 0) {
-    const formats::PolicyWorkFile refreshed =
-        formats::ReadPolicyWorkFile(*policy, thirdWorksheetRow);
+    formats::PolicyWorkFile refreshed = formats::ReadPolicyWorkFile(*policy, thirdWorksheetRow);
+    if (block && block->layout == glrate::kSingleModuleLayout) {
+      // A single-module pass wrote the coverage lines in its own form.
+      for (std::size_t i = 0; i < refreshed.records.size(); ++i) {
+        auto* line = std::get_if<formats::CoverageLineRecord>(&refreshed.records[i]);
+        if (line == nullptr) continue;
+        const std::vector<std::uint8_t> raw =
+            policy->Get(formats::PolicyWorkFile::RecordNumberOf(i));
+        formats::PolicyRecordBuffer buffer{};
+        std::copy(raw.begin(), raw.end(), buffer.begin());
+        formats::UnpackCoverageLineSingleModule(buffer, thirdWorksheetRow,
+                                                line->lineInts[formats::kLineStatus], *line);
+      }
+    }
     PrintPolicy(refreshed);
     if (block) PrintBlockPolicy(*block, refreshed);
   }
