@@ -112,6 +112,10 @@ void RevisionLoader::OpenDisk() {
                                                 platform::OpenMode::kReadOnly);
   constexpr int kCounter = formats::ParameterFile::kRevisionCounter;
   if (zqp_.Flag(formats::ParameterFile::kLoadInProgressFlag)) {
+    const std::int64_t pending = zqp_.Integer(kCounter);
+    if (pending >= 1 && pending <= descriptionFile_.RecordCount()) {
+      pendingRecord_ = formats::RevisionRecord::Decode(descriptionFile_.Get(pending));
+    }
     zqp_.SetInteger(kCounter, static_cast<std::int16_t>(zqp_.Integer(kCounter) + 1));
   } else {
     zqp_.SetInteger(kCounter, 1);

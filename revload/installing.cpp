@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <cctype>
+#include <utility>
 
 #include "common/files/block_copy.hpp"
 #include "common/files/dos_services.hpp"
@@ -14,8 +15,11 @@
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/environment.hpp"
+#include "platform/exit_status.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/text_file.hpp"
 #include "revload/revision_loader.hpp"
@@ -213,6 +217,10 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
     commands.push_back(src + " -o @FLE.LST" + (toTarget && !dir.empty() ? " " + dir : "") + " >" +
                        log);
   }
+  // With the menu shell running (KELVERR set, no command line) the shell
+  // runs the archive and starts the loader again, which completes it.
+  const std::string kelverr = commandLineEmpty_ ? platform::EnvironmentValue("KELVERR") : "";
+  if (!kelverr.empty()) DeferExtraction(record, archive, commands);
   int code = 0;
   for (const std::string& command : commands) {
     Say("  Loading new revision");
@@ -223,7 +231,33 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
     }
     if (code != 0) break;
   }
+  return CompleteExtraction(record, target, code);
+}
+
+void RevisionLoader::DeferExtraction(const formats::RevisionRecord& record,
+                                     const std::string& archive,
+                                     const std::vector<std::string>& commands) {
+  descriptionFile_.Close();
+  AppendHandOver(Program("REVLOAD.EXE"));
+  for (const std::string& command : commands) AppendHandOver(command);
+  std::string key = archive;
+  key.resize(12, ' ');
+  std::string id = record.revisionId;
+  id.resize(6, ' ');
+  key += id + formats::ListStateCode(record.stateCode);
+  zqp_.SetFlag(formats::ParameterFile::kLoadInProgressFlag, true);
+  zqp_.SetString(0, key);
+  WriteParameterFile();
+  Say("  Loading new revision");
+  throw LoaderEnd{platform::kExitNormal};
+}
+
+bool RevisionLoader::CompleteExtraction(const formats::RevisionRecord& record,
+                                        const std::string& target, int code) {
   if (code > 0) {
+    // Nothing of the revision is recorded: the list and the files of the
+    // revision it would replace stay as they were. The log and the lists
+    // are kept for a look at what failed.
     Say("Decompression Error: " + std::to_string(code));
     Say("");
     if (code == 50) Say(" Disk Full ");
@@ -231,19 +265,42 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
     WaitForKey();
     return false;
   }
-  for (const std::string& name : general) {
+  const std::string id = formats::TrimRight(record.revisionId);
+  const bool workComp = record.programCode == 9 && StartsWithOneOf(id, "CRDTI");
+  const auto names = [&](const std::string& list) {
+    const auto host = platform::HostPath(Program(list));
+    std::error_code ec;
+    return std::filesystem::exists(host, ec) ? platform::ReadTextLines(host)
+                                             : std::vector<std::string>{};
+  };
+  for (const std::string& name : names("FLE.LST")) {
+    if (!platform::IsPlainDosName(name)) continue;
     int attributes = DataAttributes();
     common::SetDataFileAttributes(Program(target + name), attributes);
   }
-  for (const std::string& name : product) {
+  for (const std::string& name : names("FLE1.LST")) {
+    if (!platform::IsPlainDosName(name)) continue;
     int attributes = DataAttributes();
-    common::SetDataFileAttributes(Program((workComp ? std::string("WORKCOMP\\") : dir) + name),
+    common::SetDataFileAttributes(Program((workComp ? std::string("WORKCOMP\\") : target) + name),
                                   attributes);
   }
-  common::DeleteFile(log);
-  common::DeleteFile(fle);
-  common::DeleteFile(fle1);
+  common::DeleteFile(Work("ZQUNPACK.LOG"));
+  common::DeleteFile(Program("FLE.LST"));
+  common::DeleteFile(Program("FLE1.LST"));
   return true;
+}
+
+void RevisionLoader::CompletePendingExtraction() {
+  if (!zqp_.Flag(formats::ParameterFile::kLoadInProgressFlag) || !pendingRecord_) return;
+  const formats::RevisionRecord record = *std::exchange(pendingRecord_, std::nullopt);
+  const std::string value = formats::TrimRight(platform::EnvironmentValue("KELVERR"));
+  const int code = static_cast<int>(platform::BasicValue(value));
+  if (CompleteExtraction(record, TargetDirectory(record), code)) {
+    RecordRevision(record);
+    zqp_.SetString(0, "");
+  }
+  zqp_.SetFlag(formats::ParameterFile::kLoadInProgressFlag, false);
+  WriteParameterFile();
 }
 
 void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {

@@ -195,3 +195,103 @@ TEST_F(InstallingTest, TheSampleDiskInstallsTheSampleRevisionsByteForByte) {
 
 }  // namespace
 }  // namespace zq::revload
+
+namespace zq::revload {
+namespace {
+
+class DeferredTest : public InstallingTest {
+ protected:
+  void SetUp() override {
+    InstallingTest::SetUp();
+    if (IsSkipped()) return;
+    fixtures::CompressedDisk disk;
+    disk.revisions = {DiskRevision("NY", 7, "GL0395", "packed", {"NYGL.DAT"}),
+                      DiskRevision("NJ", 7, "GL0395", "packed", {"NJGL.DAT"})};
+    disk.archives = {{"GL0395.NY", {{"NYGL.DAT", FileBytes("NYGL.DAT", "packed")}}},
+                     {"GL0395.NJ", {{"NJGL.DAT", FileBytes("NJGL.DAT", "packed")}}}};
+    fixtures::WriteCompressedDisk(Disk(), disk);
+    platform::SetEnvironment("KELVERR", "  0");
+  }
+  void TearDown() override {
+    platform::UnsetEnvironment("KELVERR");
+    InstallingTest::TearDown();
+  }
+  std::vector<std::string> HandOver() const {
+    return fs::exists(Zq() / "QWH") ? platform::ReadTextLines(Zq() / "QWH")
+                                    : std::vector<std::string>{};
+  }
+  // What the shell does: the extraction lines, then KELVERR for the restart.
+  void RunShellLines() {
+    std::vector<std::string> lines = HandOver();
+    fs::remove(Zq() / "QWH");
+    int code = 0;
+    for (std::size_t i = 1; i < lines.size() && code == 0; ++i) {
+      code = platform::RunCommandLine(lines[i].substr(4));
+    }
+    platform::SetEnvironment("KELVERR",
+                             code < 10 ? "  " + std::to_string(code) : " " + std::to_string(code));
+  }
+};
+
+TEST_F(DeferredTest, TheShellRunsTheArchiveAndTheRestartGoesOnWithTheNextRecord) {
+  EXPECT_EQ(Run("", ""), platform::kExitNormal);
+  EXPECT_EQ(HandOver(), (std::vector<std::string>{"RUN C:REVLOAD.EXE",
+                                                  "RUN A:GL0395.NY -o @FLE.LST >C:ZQUNPACK.LOG"}));
+  formats::ParameterFile zqp = formats::ParameterFile::Read(Zq() / "ZQP");
+  EXPECT_TRUE(zqp.Flag(formats::ParameterFile::kLoadInProgressFlag));
+  EXPECT_EQ(zqp.String(0), "GL0395.NY   GL0395NY");
+  EXPECT_FALSE(Listed("NYGL0395"));  // not before its files are there
+
+  RunShellLines();
+  EXPECT_EQ(Run("", ""), platform::kExitNormal);  // completes NY, defers NJ
+  EXPECT_TRUE(Listed("NYGL0395"));
+  EXPECT_EQ(ReadText(Zq() / "NYGL.DAT"), Version("NYGL.DAT", "packed"));
+  EXPECT_EQ(HandOver().at(1), "RUN A:GL0395.NJ -o @FLE.LST >C:ZQUNPACK.LOG");
+
+  RunShellLines();
+  EXPECT_EQ(Run("", "2"), platform::kExitNormal);  // completes NJ; no further disk
+  EXPECT_TRUE(Listed("NJGL0395"));
+  EXPECT_EQ(HandOver(), (std::vector<std::string>{"RUN C:INSTALL.EXE"}));
+  zqp = formats::ParameterFile::Read(Zq() / "ZQP");
+  EXPECT_FALSE(zqp.Flag(formats::ParameterFile::kLoadInProgressFlag));
+  EXPECT_EQ(zqp.String(0), "");
+  EXPECT_FALSE(fs::exists(Zq() / "FLE.LST"));
+}
+
+TEST_F(DeferredTest, AFailedExtractionIsReportedAndNothingIsRecorded) {
+  InstallOld();
+  fixtures::CompressedDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "packed", {"NYGL.DAT"})};
+  disk.archives = {{"GL0295.NY", {{"NYGL.DAT", FileBytes("NYGL.DAT", "packed")}}}};
+  fixtures::WriteCompressedDisk(Disk(), disk);
+  const auto listBefore = platform::ReadWholeFile(Zq() / "ZQREV");
+  EXPECT_EQ(Run("", ""), platform::kExitNormal);
+  fs::remove(Zq() / "QWH");
+  platform::SetEnvironment("KELVERR", " 50");  // the shell's extraction found the disk full
+  EXPECT_EQ(Run("", "{ENTER}2"), platform::kExitNormal);
+  EXPECT_NE(Screens().find("Decompression Error: 50"), std::string::npos);
+  EXPECT_NE(Screens().find("\n Disk Full\n"), std::string::npos);
+  EXPECT_EQ(platform::ReadWholeFile(Zq() / "ZQREV"), listBefore);
+  EXPECT_EQ(ReadText(Zq() / "OLDONLY.DAT"), Version("OLDONLY.DAT", "old"));
+  EXPECT_EQ(ReadText(Zq() / "NYGL.DAT"), Version("NYGL.DAT", "old"));
+}
+
+TEST_F(DeferredTest, TheMenuShellStandInCarriesTheWholeRoad) {
+  // The loader defers, QW.EXE runs the archive and the loader again until
+  // the loader hands over to the installer.
+  EXPECT_EQ(Run("", ""), platform::kExitNormal);
+  platform::ReplaceTextFile(dir_.path() / "keys", {"2"});
+  platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "keys").string());
+  platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "shell-transcript").string());
+  const int status = platform::RunCommandLine("C:QW.EXE");
+  platform::UnsetEnvironment("ZQ_KEYS");
+  platform::UnsetEnvironment("ZQ_TRANSCRIPT");
+  EXPECT_EQ(status, platform::kExitNormal);
+  EXPECT_TRUE(Listed("NYGL0395"));
+  EXPECT_TRUE(Listed("NJGL0395"));
+  EXPECT_EQ(ReadText(Zq() / "NJGL.DAT"), Version("NJGL.DAT", "packed"));
+  EXPECT_EQ(StandIns(), "INSTALL.EXE ran\r\n");
+}
+
+}  // namespace
+}  // namespace zq::revload

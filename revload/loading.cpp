@@ -36,6 +36,7 @@ void RevisionLoader::LoadDisk() {
   for (;;) {
     const std::int64_t current = zqp_.Integer(kCounter);
     if (current > descriptionFile_.RecordCount()) break;
+    CompletePendingExtraction();
     const formats::RevisionRecord record =
         formats::RevisionRecord::Decode(descriptionFile_.Get(current));
     LoadRevision(record);
@@ -123,6 +124,7 @@ void RevisionLoader::FinishDisk() {
   step_ = 90;
   identificationHandler_ = false;
   zqp_.SetInteger(formats::ParameterFile::kProfileInstalled, 0);
+  CompletePendingExtraction();
   descriptionFile_.Close();
   if (zqp_.Integer(formats::ParameterFile::kWorkFileDirty) == 1) SaveWorkFile();
   WriteParameterFile();

@@ -96,6 +96,14 @@ class RevisionLoader {
   bool CopyRevisionFiles(const formats::RevisionRecord& record, const std::string& target);
   bool ExtractRevision(const formats::RevisionRecord& record, const std::string& target);
   std::string FindArchive(const std::string& state);
+  [[noreturn]] void DeferExtraction(const formats::RevisionRecord& record,
+                                    const std::string& archive,
+                                    const std::vector<std::string>& commands);
+  // After an extraction with its exit code: true when the files are in place.
+  bool CompleteExtraction(const formats::RevisionRecord& record, const std::string& target,
+                          int code);
+  // The restarted loader finishes the extraction the shell ran.
+  void CompletePendingExtraction();
   // The subdirectory (with its backslash) that receives the revision's
   // files, made when missing; empty for the current directory.
   std::string TargetDirectory(const formats::RevisionRecord& record);
@@ -166,6 +174,8 @@ class RevisionLoader {
   std::string esdArchive_;  // the archive of download mode being loaded
   std::string previousArchive_;
   std::string lastRevisionId_;
+  // The revision whose extraction the shell ran before this start.
+  std::optional<formats::RevisionRecord> pendingRecord_;
   int step_ = 0;
   bool identificationHandler_ = false;
 };
