@@ -230,6 +230,10 @@ void UnpackCoverageLineNE(const PolicyRecordBuffer& record, CoverageLineRecord& 
   UnpackLine(record, /*thirdWorksheetRow=*/true, /*lineFlags=*/false, line);
 }
 
+std::string RecordAccessor(const PolicyRecordBuffer& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()) + 184, 9);
+}
+
 SecondaryLineRecord NewCodeRecord(int sublineKind, std::int16_t lineIndex, std::int16_t lineStatus,
                                   std::string_view description, std::uint8_t recordMarker) {
   if (sublineKind < 0 || sublineKind > 2) {

@@ -140,6 +140,9 @@ struct SecondaryLineRecord {
 SecondaryLineRecord NewCodeRecord(int sublineKind, std::int16_t lineIndex, std::int16_t lineStatus,
                                   std::string_view description, std::uint8_t recordMarker);
 PolicyRecordBuffer PackSecondaryLine(const SecondaryLineRecord& line);
+// Bytes 185-193 of a record: in a secondary line, the last nine characters
+// of its description field (the generation-17 module's RecordAccessor).
+std::string RecordAccessor(const PolicyRecordBuffer& record);
 SecondaryLineRecord UnpackSecondaryLine(const PolicyRecordBuffer& record);
 
 }  // namespace zq::formats

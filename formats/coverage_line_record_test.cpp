@@ -76,5 +76,15 @@ TEST(CoverageLineRecordTest, TheNebraskaFormAlwaysCarriesTheThirdRowOfA7301Line)
   for (std::size_t i = kThirdRow; i < kThirdRow + 92; ++i) EXPECT_EQ(seven201[i], ' ') << i;
 }
 
+TEST(CoverageLineRecordTest, TheAccessorGivesTheEndOfASecondaryLinesDescription) {
+  const std::string description = std::string(70, 'D') + "SECOND PART OF THE DESCRIPTION";
+  const PolicyRecordBuffer record = PackSecondaryLine(NewCodeRecord(1, 4, 5, description, '1'));
+  // The tail is padded to 185 characters: its last nine are blanks here.
+  EXPECT_EQ(RecordAccessor(record), std::string(9, ' '));
+  const PolicyRecordBuffer full = PackSecondaryLine(
+      NewCodeRecord(1, 4, 5, std::string(70, 'D') + std::string(176, 'x') + "LAST NINE", '1'));
+  EXPECT_EQ(RecordAccessor(full), "LAST NINE");
+}
+
 }  // namespace
 }  // namespace zq::formats
