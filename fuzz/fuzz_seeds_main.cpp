@@ -36,6 +36,7 @@ const std::vector<Target>& Targets() {
       {"work_file_fuzz", {{}}},
       {"revision_record_fuzz", {{}}},
       {"multiplier_index_fuzz", {{}}},
+      {"multiplier_definitions_fuzz", {{}}},
       {"rate_table_file_fuzz", {{7, 0}, {7, 1}, {7, 2}}},
       {"factor_file_fuzz", {{0, 32, 32, 32, 32, 32, 32, 32, 32}, {1, 'N', 'Y', 0, 0, 0, 0, 0, 0}}},
       {"index_table_file_fuzz",

@@ -313,3 +313,27 @@ TEST(ListingPageTest, ZeroByteLineDatesAndExcludedCellsPrintAsBlanks) {
 
 }  // namespace
 }  // namespace zq::multipliers
+
+namespace zq::multipliers {
+namespace {
+
+TEST_F(MultMgrDisketteTest, AFailedExportLeavesNothingOnTheDisketteAndAsksNothing) {
+  {
+    platform::FileFaultInjection full(platform::FileCall::kWrite, 1, ENOSPC);
+    ASSERT_EQ(Run("4"
+                  "1"
+                  "1"
+                  "\n"
+                  "\n"
+                  "{F2}"),
+              platform::kExitNormal);
+  }
+  EXPECT_FALSE(ScreenWith("could not be copied to A:").empty());
+  EXPECT_TRUE(ScreenWith("Allow display").empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Diskette()),
+                          std::filesystem::directory_iterator()),
+            0);
+}
+
+}  // namespace
+}  // namespace zq::multipliers

@@ -427,3 +427,44 @@ TEST_F(MultMgrOptionsTest, DeleteBlanksTheEntryAndRemovesTheFile) {
 
 }  // namespace
 }  // namespace zq::multipliers
+
+namespace zq::multipliers {
+namespace {
+
+class MultMgrTerritoryChoiceTest : public MultMgrOptionsTest {};
+
+TEST_F(MultMgrTerritoryChoiceTest, SeveralTerritoriesChosenOnTheListScreenGetTheBaseGrid) {
+  // Two more territories, 001 and 002, every factor 1.0.
+  MultiplierFiles files("C:", 0);
+  files.AddTerritoryRecords(kSampleFile, formats::kGeneralLiabilityLineCode, {"001", "002"},
+                            FleetStatus::kNone);
+  ASSERT_EQ(files.SortRevisionRecords(kSampleFile), 0);
+  // Choose 2 and 3 (001 and 002), unmark nothing; the base is 001 (all 1.0),
+  // 002 agrees; then cell 1 of table 1 is set for both.
+  const std::string keys = std::string(kEditSample) + "27\n" + "2\n3\n{F2}" + "1\n1.75\n" + "{F2}" +
+                           "{F2}" + "{F2}1{F2}";
+  ASSERT_EQ(Run(keys), platform::kExitNormal);
+  const std::string list = ScreenWith("Select General Liability Territories to Update");
+  EXPECT_NE(list.find("1-000"), std::string::npos) << list;
+  EXPECT_NE(list.find("*2-001"), std::string::npos) << list;
+  const std::vector<TerritoryFactorRecord> t = Records(kSampleFile);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_FLOAT_EQ(t[0].Cell(1), 0.95f);  // 000 was not chosen
+  EXPECT_FLOAT_EQ(t[1].Cell(1), 1.75f);
+  EXPECT_FLOAT_EQ(t[2].Cell(1), 1.75f);
+  EXPECT_TRUE(ScreenWith("Do not match the Base Territory").empty());
+  EXPECT_FALSE(ScreenWith("Multiple Territories").empty());
+
+  // 000 and 001 differ: the warning names 001 against the base 000; F1 cancels.
+  const std::vector<std::uint8_t> before = Bytes(kSampleFile);
+  ASSERT_EQ(
+      Run(std::string(kEditSample) + "27\n" + "1\n2\n{F2}" + "{F1}" + "{F1}" + "{F2}" + "1{F2}"),
+      platform::kExitNormal);
+  const std::string warning = ScreenWith("Do not match the Base Territory 000");
+  EXPECT_NE(warning.find("Warning: Territorial factors for territory 001"), std::string::npos)
+      << warning;
+  EXPECT_EQ(Bytes(kSampleFile), before);
+}
+
+}  // namespace
+}  // namespace zq::multipliers

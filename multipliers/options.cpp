@@ -8,6 +8,7 @@
 
 #include "common/console/screen_output.hpp"
 #include "multipliers/multmgr.hpp"
+#include "multipliers/rating_questions.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
@@ -519,82 +520,6 @@ bool MultMgr::DeleteMultipliers() {
 }  // namespace zq::multipliers
 
 namespace zq::multipliers {
-namespace {
-
-// One slot's block of RQMP.
-struct RatingQuestion {
-  bool asked = false;  // false for "x": no question for the slot
-  int choiceCount = 0;
-  std::string text;
-  int target = 0;  // item 2 as written
-  int conditionSlot = 0;
-  int conditionValue = 0;
-  int defaultValue = 0;
-  int lineChoice = 0;
-  std::vector<std::string> choices;
-};
-
-int Whole(const std::string& item) {
-  try {
-    std::size_t used = 0;
-    const double v = std::stod(item, &used);
-    return static_cast<int>(v);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-}  // namespace
-
-// The five blocks of the section of slots 5g to 5g + 4; nothing when the
-// file or the section is missing. A block whose slots lie outside the 65
-// premiums is refused (the message names it).
-static std::optional<std::vector<RatingQuestion>> ReadRatingQuestions(
-    const std::filesystem::path& host, int group, std::string& refusal) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(host, ec)) return std::nullopt;
-  const std::vector<std::string> lines = platform::ReadTextLines(host);
-  const std::string mark = ">> " + std::to_string(group);
-  std::size_t at = 0;
-  while (at < lines.size() && formats::TrimRight(lines[at]) != mark) ++at;
-  if (at >= lines.size()) return std::nullopt;
-  platform::TextItemReader in(
-      std::vector<std::string>(lines.begin() + static_cast<long>(at) + 1, lines.end()));
-  std::vector<RatingQuestion> blocks;
-  try {
-    for (int b = 0; b < 5; ++b) {
-      RatingQuestion q;
-      const std::string first = in.ReadItem();
-      // An "x" block takes no room: the next block is stored in its place.
-      if (first == "x" || first == "X") continue;
-      q.asked = true;
-      q.choiceCount = Whole(first);
-      q.text = in.ReadItem();
-      q.target = Whole(in.ReadItem());
-      q.conditionSlot = Whole(in.ReadItem());
-      q.conditionValue = Whole(in.ReadItem());
-      q.defaultValue = Whole(in.ReadItem());
-      q.lineChoice = Whole(in.ReadItem());
-      if (q.choiceCount > 64) {
-        refusal = "RQMP: question of slot " + std::to_string(group + b) + " has too many choices";
-        return std::nullopt;
-      }
-      for (int c = 0; c < q.choiceCount; ++c) q.choices.push_back(in.ReadItem());
-      const int target = std::abs(q.target) % 100;
-      const int condition = std::abs(q.conditionSlot) % 100;
-      if (target > 64 || condition > 64 || q.target < 0) {
-        refusal = "RQMP: question of slot " + std::to_string(group + b) +
-                  " names a premium slot above 64";
-        return std::nullopt;
-      }
-      blocks.push_back(std::move(q));
-    }
-  } catch (const platform::DosError&) {
-    // The section ends early: the slots it does not reach have no question.
-  }
-  blocks.resize(5);
-  return blocks;
-}
 
 void MultMgr::EditMinimumPremiums() {
   if (const auto header = files_->ReadRevisionHeader(fileName_))
@@ -619,7 +544,12 @@ void MultMgr::EditMinimumPremiums() {
       const int group = i / 5 * 5;
       if (group != loadedGroup) {
         section.clear();  // a fresh buffer for every load
-        if (auto read = ReadRatingQuestions(rqmp, group, refusal)) section = std::move(*read);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(rqmp, ec)) {
+          if (auto read = ParseRatingQuestions(platform::ReadTextLines(rqmp), group, refusal)) {
+            section = std::move(*read);
+          }
+        }
         section.resize(5);
         loadedGroup = group;
         if (!refusal.empty()) break;
