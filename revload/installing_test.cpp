@@ -295,3 +295,53 @@ TEST_F(DeferredTest, TheMenuShellStandInCarriesTheWholeRoad) {
 
 }  // namespace
 }  // namespace zq::revload
+
+namespace zq::revload {
+namespace {
+
+TEST_F(InstallingTest, InstallerUtilityAndNonRevisionRevisions) {
+  // INIT on a single machine fixes CONFIG.SYS at the root of the program
+  // drive; its PXD file becomes INSTALL.EXE and its list entry says so.
+  platform::ReplaceTextFile(sample_.root / "C" / "CONFIG.SYS", {"FILES=15", "BUFFERS=20"});
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("  ", 0, "INIT", "installer", {"PXDSETUP.EXE"}),
+                    DiskRevision("  ", 0, "UTIL01", "utilities", {"ZQTOOLS.UTL"})};
+  disk.files = {{"PXDSETUP.EXE", FileBytes("PXDSETUP.EXE")},
+                {"ZQTOOLS.UTL", FileBytes("ZQTOOLS.UTL")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  platform::ReplaceTextFile(Zq() / "ZQUSER.UTL", {"user line"});
+  platform::ReplaceTextFile(Zq() / "OTHER.UTL", {"other line"});
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_EQ(platform::ReadTextLines(sample_.root / "C" / "CONFIG.SYS"),
+            (std::vector<std::string>{"BUFFERS=20", "FILES=20"}));
+  EXPECT_EQ(ReadText(Zq() / "INSTALL.EXE"), Version("PXDSETUP.EXE", "1"));
+  EXPECT_TRUE(Listed("CWINIT"));
+  EXPECT_EQ(platform::ReadTextLines(Zq() / "ZQKELV.UTL"),
+            (std::vector<std::string>{"other line", "ZQTOOLS.UTL version 1"}));
+
+  // On a network nothing touches CONFIG.SYS.
+  formats::SystemWorkRecord work = fixtures::SampleWorkRecord();
+  work.settings[formats::SystemWorkRecord::kInstallationTypeSetting] = 3;
+  fixtures::WriteWorkFile(Zq() / "ZQWORK", work);
+  platform::ReplaceTextFile(sample_.root / "C" / "CONFIG.SYS", {"FILES=15"});
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_EQ(platform::ReadTextLines(sample_.root / "C" / "CONFIG.SYS"),
+            (std::vector<std::string>{"FILES=15"}));
+
+  // NONREV: the files, nothing recorded, and the run ends by handing over
+  // to the installer (the stand-in again: the INIT revision replaced it).
+  fs::copy_file(fs::path(platform::EnvironmentValue("ZQ_BUILD_DIR")) / "programs" / "INSTALL.EXE",
+                Zq() / "INSTALL.EXE", fs::copy_options::overwrite_existing);
+  const auto listBefore = platform::ReadWholeFile(Zq() / "ZQREV");
+  disk.revisions = {DiskRevision("NY", 7, "NONREV", "files only", {"PATCH.DAT"}),
+                    DiskRevision("NY", 7, "GL0995", "never reached", {"PATCH.DAT"})};
+  disk.files = {{"PATCH.DAT", FileBytes("PATCH.DAT")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_TRUE(fs::exists(Zq() / "PATCH.DAT"));
+  EXPECT_EQ(platform::ReadWholeFile(Zq() / "ZQREV"), listBefore);
+  EXPECT_EQ(StandIns(), "INSTALL.EXE ran\r\n");
+}
+
+}  // namespace
+}  // namespace zq::revload

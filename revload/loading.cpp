@@ -8,6 +8,8 @@
 #include "formats/revision_list.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
+#include "platform/text_file.hpp"
+#include "revload/config_sys.hpp"
 #include "revload/revision_loader.hpp"
 
 namespace zq::revload {
@@ -27,6 +29,11 @@ bool IsPlainRevisionId(std::string_view id) {
 // A state from a disk: two blanks (countrywide), "++" or two letters or digits.
 bool IsPlainState(std::string_view state) {
   return state == "  " || state == "++" || (state.size() == 2 && formats::IsPlainCode(state));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace
@@ -73,7 +80,24 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
   }
   const std::string id = formats::TrimRight(record.revisionId);
   const bool single = work_.installationType() == 2;
-  if (single && (id.find("BOOT") != std::string::npos || id.find("INIT") != std::string::npos)) {
+  const bool boot = single && id.find("BOOT") != std::string::npos;
+  if (single && id.find("INIT") != std::string::npos) {
+    // CONFIG.SYS of the installation: the root of its program drive.
+    const int fixed = FixConfigSys(prefixes_[0] + "\\CONFIG.SYS");
+    if (fixed == config_status::kUnreadable)
+      Say("  CONFIG.SYS cannot be read; it is left as it is");
+    if (fixed == config_status::kNotWritten) Say("  CONFIG.SYS cannot be written");
+  }
+  if (formats::TrimRight(id).size() >= 6 && Upper(id.substr(0, 6)) == "NONREV") {
+    // Files only: nothing is recorded, and the run ends here.
+    if (compressedSource_) {
+      ExtractRevision(record, "");
+    } else {
+      CopyRevisionFiles(record, "");
+    }
+    HandOverToShell();
+  }
+  if (boot) {
     std::string root = "\\ ";
     common::ChangeDirectory(root);
   }
@@ -87,13 +111,35 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
   // current again before the list or any system file is touched.
   bool installed = compressedSource_ ? ExtractRevision(record, TargetDirectory(record))
                                      : CopyRevisionFiles(record, TargetDirectory(record));
-  if (single && (id.find("BOOT") != std::string::npos || id.find("INIT") != std::string::npos)) {
+  if (boot) {
     std::string system = "\\ZQ ";
     common::ChangeDirectory(system);
   }
   step_ = 4;
   const bool tools = record.description.starts_with("ccc");
   if (installed && !tools) RecordRevision(record);
+  // A countrywide utility revision: the utility list is built anew.
+  const char kind = compressedSource_ ? record.FileName(1)[0] : record.revisionId[0];
+  if (installed && state == "CW" && kind == 'U') RebuildUtilityList();
+}
+
+void RevisionLoader::RebuildUtilityList() {
+  std::vector<std::string> lines;
+  bool any = false;
+  for (const std::string& name : common::MatchingFileNames(Program("*.UTL"))) {
+    if (name == "ZQKELV.UTL" || name == "ZQUSER.UTL") continue;
+    any = true;
+    for (std::string& line : platform::ReadTextLines(platform::HostPath(Program(name)))) {
+      lines.push_back(std::move(line));
+    }
+  }
+  if (!any) return;
+  const std::string list = Program("ZQKELV.UTL");
+  int clear = common::dos_attribute::kReadOnly;
+  common::ClearFileAttributes(list, clear);
+  platform::ReplaceTextFile(platform::HostPath(list), lines);
+  int attributes = DataAttributes();
+  common::SetDataFileAttributes(list, attributes);
 }
 
 std::string RevisionLoader::TargetDirectory(const formats::RevisionRecord& record) {

@@ -112,6 +112,8 @@ class RevisionLoader {
   bool MatchesProtectedFile(const std::string& name) const;
   int DataAttributes() const { return work_.networkKind() == 3 ? 129 : 128; }
   void SaveWorkFile();
+  // ZQKELV.UTL from every other utility list of the program directory.
+  void RebuildUtilityList();
 
   // End of run and error handler (end_of_run.cpp).
   [[noreturn]] void EndOfRun();
