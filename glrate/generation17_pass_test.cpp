@@ -9,6 +9,8 @@
 #include "fixtures/sample_installation.hpp"
 #include "formats/coding.hpp"
 #include "formats/policy_work_file.hpp"
+#include "glrate/factor_selection.hpp"
+#include "glrate/numerics.hpp"
 #include "glrate/rater_pass.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -152,6 +154,31 @@ TEST(Generation17Passes, ALineAbove200EndsThePassAndKeepsThePolicy) {
   const PassRun generation18 = RunBuild(kGlra9Settings, Renumber(201));
   EXPECT_EQ(generation18.status, platform::kExitNormal);
   EXPECT_NE(generation18.block.lineTable[0][201], 0);
+}
+
+TEST(Generation17Factors, FlaggedProductsUnroundedAndTheFactorChoiceAsGeneration18) {
+  formats::PolicyHeaderRecord header;
+  header.furtherReals.fill(1.0f);
+  header.furtherReals[0] = 1.1f;
+  header.furtherReals[1] = 1.05f;
+  header.furtherReals[4] = 1.07f;
+  std::array<std::int16_t, 45> rateTableInts{};
+  rateTableInts[24] = rateTableInts[25] = 0x03FF;  // every modifier
+  for (const BuildSettings* build : kGeneration17) {
+    SCOPED_TRACE(build->dosName);
+    formats::PolicyHeaderRecord h = header;
+    ComputeModifierProducts(h, rateTableInts, build->unroundedFlaggedProducts);
+    EXPECT_NEAR(h.headerReals[24], 1.23585f, 1e-6f);
+    EXPECT_NE(h.headerReals[24], 1.236f);
+    EXPECT_EQ(h.headerReals[25], h.headerReals[24]);
+    EXPECT_EQ(h.furtherReals[10], 1.236f) << "the plain product keeps its rounding";
+  }
+  // The override switch the block carries is 0: the choice is the
+  // reference one.
+  const std::int16_t overrideSwitch = RaterSharedBlock{}.overrideSwitch;
+  EXPECT_EQ(ChooseFactor(-1.25f, 1.0f, overrideSwitch), -1.25f);
+  EXPECT_EQ(ChooseFactor(-1.25f, 1.25f, overrideSwitch), 1.25f);
+  EXPECT_EQ(ChooseFactor(-1.25f, -1.0f, overrideSwitch), -1.0f);
 }
 
 }  // namespace
