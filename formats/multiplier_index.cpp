@@ -1,6 +1,7 @@
 #include "formats/multiplier_index.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 
@@ -150,16 +151,20 @@ std::string MultiplierIndexEntry::SortKey() const {
 }
 
 std::vector<MultiplierIndexEntry> SortIndexEntries(std::vector<MultiplierIndexEntry> entries) {
+  // The keys side by side in fixed arrays: the sort moves 12 bytes a record.
   struct Keyed {
-    std::string key;
-    std::size_t position;
+    std::array<char, 8> key;
+    std::uint32_t position;
   };
   std::vector<Keyed> keys;
   keys.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // A blanked entry is dropped; anything else stays, sorted by its key.
     if (entries[i].stateCode.substr(0, 2) == "  ") continue;
-    keys.push_back({entries[i].SortKey(), i});
+    Keyed k{{}, static_cast<std::uint32_t>(i)};
+    const std::string key = entries[i].SortKey();
+    std::copy_n(key.begin(), k.key.size(), k.key.begin());
+    keys.push_back(k);
   }
   std::stable_sort(keys.begin(), keys.end(),
                    [](const Keyed& a, const Keyed& b) { return a.key < b.key; });

@@ -303,3 +303,29 @@ TEST_F(RevisionFileTest, AMissingRevisionFileReadsAsEmptyAndIsNotCreated) {
 
 }  // namespace
 }  // namespace zq::multipliers
+
+namespace zq::multipliers {
+namespace {
+
+TEST_F(MultiplierFilesTest, ANewRevisionFileIsWholeOrNotThereWhateverWriteFails) {
+  formats::CheckedArray<std::int16_t, 65> premiums;
+  const MultiplierRevisionHeader header =
+      formats::NewRevisionHeader("NY", "ACME", "12345ABCD", 1, "01/01/95", premiums);
+  const auto path = LossCost() / "NY010195.LO1";
+  const auto whole = header.Encode();
+  const int swept = platform::SweepFileFaults(
+      [&] { std::filesystem::remove(path); },
+      [&](bool) { platform::CodeOf([&] { files_.CreateRevisionFile("NY010195.LO1", header); }); },
+      [&](const platform::FileFault&) {
+        if (std::filesystem::exists(path)) {
+          EXPECT_EQ(Bytes(path), std::vector<std::uint8_t>(whole.begin(), whole.end()));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(LossCost())) {
+          EXPECT_EQ(entry.path().filename().string(), "NY010195.LO1");
+        }
+      });
+  EXPECT_GT(swept, 0);
+}
+
+}  // namespace
+}  // namespace zq::multipliers
