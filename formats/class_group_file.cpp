@@ -4,6 +4,7 @@
 
 #include "formats/rating_table_io.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
 
@@ -30,12 +31,14 @@ std::string ClassGroupRecord::Name() const {
 }
 
 float ClassGroupRecord::RealAt(long long position) const {
-  CheckSubscript(position, 1, static_cast<long long>(bytes.size()) - 3, "class-group value");
+  platform::CheckSubscript(position, 1, static_cast<long long>(bytes.size()) - 3,
+                           "class-group value");
   return DecodeReal(bytes.data() + position - 1);
 }
 
 void ClassGroupRecord::SetRealAt(long long position, float value) {
-  CheckSubscript(position, 1, static_cast<long long>(bytes.size()) - 3, "class-group value");
+  platform::CheckSubscript(position, 1, static_cast<long long>(bytes.size()) - 3,
+                           "class-group value");
   EncodeReal(bytes.data() + position - 1, value);
 }
 
@@ -46,7 +49,7 @@ void ReadClassGroupFile(std::string_view classGroupFileName, std::string_view pr
   platform::RecordFile file = OpenTableFile(programDrive, classGroupFileName, recordSize);
   for (std::size_t k = 0; k <= ClassGroupList::kMaxColumns; ++k) list.value[k][1] = 1.0f;
   if (columnCount > ClassGroupList::kMaxColumns) {
-    CheckSubscript(columnCount, 0, ClassGroupList::kMaxColumns, "class-group columns");
+    platform::CheckSubscript(columnCount, 0, ClassGroupList::kMaxColumns, "class-group columns");
   }
 
   int count = 0;
@@ -72,7 +75,7 @@ void ReadClassGroupFile(std::string_view classGroupFileName, std::string_view pr
       --count;
       continue;
     }
-    CheckSubscript(count, 1, ClassGroupList::kMaxEntries, "class groups");
+    platform::CheckSubscript(count, 1, ClassGroupList::kMaxEntries, "class groups");
     const auto e = static_cast<std::size_t>(count);
     list.names[e] = record.Name();
     if (classGroupSelector > 1) {

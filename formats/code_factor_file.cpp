@@ -2,6 +2,7 @@
 
 #include "formats/rating_table_io.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
 
@@ -30,7 +31,7 @@ void ReadCodeFactorFile(std::string_view programDrive, std::string_view name,
   std::array<std::uint8_t, CodeFactorRecord::kRecordSize> buffer{};
   GetTableRecord(file, 1, buffer);
   const CodeFactorRecord head = CodeFactorRecord::Decode(buffer);
-  CheckSubscript(head.code, 0, CodeFactorTables::kMaxCodes, "CodeFactorCodes");
+  platform::CheckSubscript(head.code, 0, CodeFactorTables::kMaxCodes, "CodeFactorCodes");
   for (std::size_t i = 0; i < 3; ++i) tables.headerFactors[i + 1] = head.factors[i];
   tables.CodeFactorCount = head.code;
   for (int i = 1; i <= head.code; ++i) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_text.hpp"
+
 namespace zq::formats {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -73,9 +75,7 @@ inline std::string DecodeBlankPadded(const std::uint8_t* src, std::size_t width)
 
 // The field without its trailing blanks.
 inline std::string DecodeTrimmed(const std::uint8_t* src, std::size_t width) {
-  std::size_t n = width;
-  while (n > 0 && src[n - 1] == ' ') --n;
-  return std::string(reinterpret_cast<const char*>(src), n);
+  return platform::TrimRight(std::string_view(reinterpret_cast<const char*>(src), width));
 }
 
 // A byte array of N blanks (the system's filler of unused text and bytes).
@@ -84,13 +84,6 @@ constexpr std::array<std::uint8_t, N> BlankBytes() {
   std::array<std::uint8_t, N> bytes{};
   bytes.fill(static_cast<std::uint8_t>(' '));
   return bytes;
-}
-
-// The text without its trailing blanks (for names held padded in memory).
-inline std::string TrimRight(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n));
 }
 
 }  // namespace zq::formats

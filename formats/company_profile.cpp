@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/subscript.hpp"
+
 namespace zq::formats {
 namespace {
 
@@ -72,18 +74,18 @@ std::array<std::uint8_t, CompanyProfileRecord::kRecordSize> CompanyProfileRecord
 }
 
 std::int16_t CompanyProfileRecord::Setting(int i) const {
-  CheckSubscript(i, kFirstSetting, kLastSetting, "profile settings");
+  platform::CheckSubscript(i, kFirstSetting, kLastSetting, "profile settings");
   return settings[i - kFirstSetting];
 }
 
 void CompanyProfileRecord::SetSetting(int i, std::int16_t value) {
-  CheckSubscript(i, kFirstSetting, kLastSetting, "profile settings");
+  platform::CheckSubscript(i, kFirstSetting, kLastSetting, "profile settings");
   settings[i - kFirstSetting] = value;
 }
 
 std::uint8_t CompanyProfileRecord::CodeTableByte(int i, int j) const {
-  CheckSubscript(i, 0, 1, "profileCodeTable");
-  CheckSubscript(j, 0, 3, "profileCodeTable");
+  platform::CheckSubscript(i, 0, 1, "profileCodeTable");
+  platform::CheckSubscript(j, 0, 3, "profileCodeTable");
   return profileCodeTable[4 * i + j];
 }
 

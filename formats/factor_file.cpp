@@ -3,6 +3,7 @@
 #include "formats/index_table_file.hpp"
 #include "formats/rating_table_io.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
 
@@ -24,7 +25,8 @@ void ReadFactorFile(std::string_view programDrive, std::string_view name, Factor
   const int n = FactorFileRecord::Decode(buffer).RowCount();
   const int last = n + 2;
   if (last >= 2) {
-    CheckSubscript(last - 1, 1, static_cast<long long>(factorRows[0].size()) - 1, "FactorRows");
+    platform::CheckSubscript(last - 1, 1, static_cast<long long>(factorRows[0].size()) - 1,
+                             "FactorRows");
   }
   factorRows[0][0] = static_cast<float>(n);
   const bool overlay = lossCostFlag && !MinimumPremiumIsBlank(multiplierHeader, 28);

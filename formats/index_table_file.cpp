@@ -2,6 +2,7 @@
 
 #include "formats/rating_table_io.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
 
@@ -27,8 +28,9 @@ void OverlayMinimum(RatingMatrix& matrix, int column, int i, std::int16_t premiu
   const auto c = static_cast<std::size_t>(column);
   const long long row = static_cast<long long>(matrix[7][c]) + 1;
   const long long place = static_cast<long long>(matrix[6][c]) + i;
-  CheckSubscript(row, 0, static_cast<long long>(matrix.size()) - 1, "RatingMatrix row");
-  CheckSubscript(place, 0, static_cast<long long>(matrix[0].size()) - 1, "RatingMatrix column");
+  platform::CheckSubscript(row, 0, static_cast<long long>(matrix.size()) - 1, "RatingMatrix row");
+  platform::CheckSubscript(place, 0, static_cast<long long>(matrix[0].size()) - 1,
+                           "RatingMatrix column");
   matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(place)] = premium;
 }
 
@@ -51,17 +53,17 @@ std::array<std::uint8_t, IndexTableRecord::kRecordSize> IndexTableRecord::Encode
 }
 
 bool MinimumPremiumIsBlank(Bytes multiplierHeader, int slot) {
-  CheckSubscript(slot, 0, kMinimumPremiumSlots - 1, "minimum premiums");
-  CheckSubscript(static_cast<long long>(multiplierHeader.size()), kMultiplierHeaderSize,
-                 kMultiplierHeaderSize, "multiplier header");
+  platform::CheckSubscript(slot, 0, kMinimumPremiumSlots - 1, "minimum premiums");
+  platform::CheckSubscript(static_cast<long long>(multiplierHeader.size()), kMultiplierHeaderSize,
+                           kMultiplierHeaderSize, "multiplier header");
   const std::uint8_t* p = multiplierHeader.data() + kMinimumPremiumOffset + 2 * slot;
   return p[0] == ' ' && p[1] == ' ';
 }
 
 std::int16_t MinimumPremium(Bytes multiplierHeader, int slot) {
-  CheckSubscript(slot, 0, kMinimumPremiumSlots - 1, "minimum premiums");
-  CheckSubscript(static_cast<long long>(multiplierHeader.size()), kMultiplierHeaderSize,
-                 kMultiplierHeaderSize, "multiplier header");
+  platform::CheckSubscript(slot, 0, kMinimumPremiumSlots - 1, "minimum premiums");
+  platform::CheckSubscript(static_cast<long long>(multiplierHeader.size()), kMultiplierHeaderSize,
+                           kMultiplierHeaderSize, "multiplier header");
   return DecodeInt16(multiplierHeader.data() + kMinimumPremiumOffset + 2 * slot);
 }
 
@@ -78,11 +80,13 @@ void ReadIndexTableFile(std::string_view programDrive, std::string_view name,
   // Counts are checked before the matrix changes; a count below 1 reads
   // nothing.
   const long long lastColumn = static_cast<long long>(ratingMatrix[0].size()) - 1;
-  if (dataRecords > 0) CheckSubscript(dataRecords, 1, lastColumn, "RatingMatrix column");
+  if (dataRecords > 0) platform::CheckSubscript(dataRecords, 1, lastColumn, "RatingMatrix column");
   if (lastRow >= 0) {
-    CheckSubscript(lastRow, 0, static_cast<long long>(ratingMatrix.size()) - 1, "RatingMatrix row");
+    platform::CheckSubscript(lastRow, 0, static_cast<long long>(ratingMatrix.size()) - 1,
+                             "RatingMatrix row");
   }
-  if (keyedColumns > 0) CheckSubscript(keyedColumns, 1, lastColumn, "RatingMatrix column");
+  if (keyedColumns > 0)
+    platform::CheckSubscript(keyedColumns, 1, lastColumn, "RatingMatrix column");
   for (std::size_t j = 0; j < IndexTableRecord::kIntCount; ++j)
     ratingMatrix[j][0] = head.integers[j];
 
@@ -98,7 +102,7 @@ void ReadIndexTableFile(std::string_view programDrive, std::string_view name,
 
   for (int r = 1; r <= keyedColumns; ++r) {
     const int key = ratingMatrix[4][static_cast<std::size_t>(r)];
-    CheckedAt(ratingTableKeys, key, "RatingTableKeys") = static_cast<std::int16_t>(r);
+    platform::CheckedAt(ratingTableKeys, key, "RatingTableKeys") = static_cast<std::int16_t>(r);
   }
 
   if (lossCostFlag) {

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/ascii_text.hpp"
+#include "platform/subscript.hpp"
+
 namespace zq::formats {
 namespace {
 
@@ -18,9 +21,7 @@ static_assert(kMultiplierStateTable.size() * 2 <= StateFirstRecordTable::kReadTa
 }  // namespace
 
 std::string UpperStateCode(std::string_view stateCode) {
-  std::string code(stateCode.substr(0, 2));
-  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return code;
+  return platform::AsciiUpper(stateCode.substr(0, 2));
 }
 
 int MultiplierStateIndex(std::string_view stateCode) {
@@ -66,7 +67,7 @@ void MultiplierIndexHeader::MarkUnsorted() {
 StateFirstRecordTable::StateFirstRecordTable() { markers.fill("  "); }
 
 void StateFirstRecordTable::DecodePart(int part, Bytes record) {
-  CheckSubscript(part, 1, kPartCount, "state first-record table");
+  platform::CheckSubscript(part, 1, kPartCount, "state first-record table");
   CheckRecordLength(record, kRecordSize, "multiplier index state table");
   FieldReader in(record);
   markers[part - 1] = in.Text(2);
@@ -77,7 +78,7 @@ void StateFirstRecordTable::DecodePart(int part, Bytes record) {
 
 std::array<std::uint8_t, StateFirstRecordTable::kRecordSize> StateFirstRecordTable::EncodePart(
     int part) const {
-  CheckSubscript(part, 1, kPartCount, "state first-record table");
+  platform::CheckSubscript(part, 1, kPartCount, "state first-record table");
   std::array<std::uint8_t, kRecordSize> record{};
   FieldWriter out(record.data());
   out.Text(markers[part - 1], 2);
@@ -88,7 +89,7 @@ std::array<std::uint8_t, StateFirstRecordTable::kRecordSize> StateFirstRecordTab
 }
 
 std::int16_t StateFirstRecordTable::FirstRecord(int stateIndex) const {
-  CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
+  platform::CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
   const std::size_t offset = static_cast<std::size_t>(stateIndex) * 2;
   if (offset + 2 > kReadTableSize) return 0;
   // A part is taken only behind its two blanks; the table starts as zeros.
@@ -105,7 +106,7 @@ std::int16_t StateFirstRecordTable::FirstRecordOf(std::string_view stateCode) co
 }
 
 void StateFirstRecordTable::SetFirstRecord(int stateIndex, std::int16_t recordNumber) {
-  CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
+  platform::CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
   EncodeInt16(table.data() + static_cast<std::size_t>(stateIndex) * 2, recordNumber);
 }
 
@@ -145,9 +146,7 @@ std::string MultiplierIndexEntry::SortKey() const {
   std::string date = effectiveDate;
   state.resize(2, ' ');
   date.resize(6, ' ');
-  std::string key = state + date.substr(4, 2) + date.substr(0, 2) + date.substr(2, 2);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
+  return platform::AsciiUpper(state + date.substr(4, 2) + date.substr(0, 2) + date.substr(2, 2));
 }
 
 std::vector<MultiplierIndexEntry> SortIndexEntries(std::vector<MultiplierIndexEntry> entries) {
@@ -217,7 +216,7 @@ std::vector<std::uint8_t> EncodeSortedIndex(const std::vector<MultiplierIndexEnt
 namespace {
 
 char CompanyDigit(int companyNumber) {
-  CheckSubscript(companyNumber, 0, 9999, "company number");
+  platform::CheckSubscript(companyNumber, 0, 9999, "company number");
   return static_cast<char>('0' + companyNumber % 10);
 }
 
@@ -233,7 +232,7 @@ std::string MultiplierRevisionFileName(std::string_view stateCode, std::string_v
 }
 
 bool MultiplierFileBelongsTo(std::string_view fileName, char userCode, int companyNumber) {
-  const std::string name = TrimRight(fileName);
+  const std::string name = platform::TrimRight(fileName, platform::kBlanksAndZeros);
   return name.size() >= 11 && name[10] == userCode && name.back() == CompanyDigit(companyNumber);
 }
 

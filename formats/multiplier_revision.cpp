@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/subscript.hpp"
+
 namespace zq::formats {
 namespace {
 
@@ -23,7 +25,7 @@ FactorGridShape FactorGridOf(int lineCode) {
 }
 
 int StoredFactorRow(int lineCode, int shownRow) {
-  CheckSubscript(shownRow, 1, FactorGridOf(lineCode).rows, "factor grid rows");
+  platform::CheckSubscript(shownRow, 1, FactorGridOf(lineCode).rows, "factor grid rows");
   if (lineCode == kPropertyLineCode) {
     if (shownRow == 7) return 12;
     if (shownRow >= 8 && shownRow <= 12) return shownRow - 1;
@@ -36,7 +38,7 @@ int StoredFactorRow(int lineCode, int shownRow) {
 
 int StoredFactorCell(int lineCode, int shownRow, int column) {
   const FactorGridShape grid = FactorGridOf(lineCode);
-  CheckSubscript(column, 1, grid.columns, "factor grid columns");
+  platform::CheckSubscript(column, 1, grid.columns, "factor grid columns");
   return (StoredFactorRow(lineCode, shownRow) - 1) * grid.columns + column;
 }
 
@@ -85,7 +87,7 @@ std::array<std::uint8_t, MultiplierRevisionHeader::kRecordSize> MultiplierRevisi
 }
 
 std::string MultiplierRevisionHeader::LineEffectiveDate(int lineCode) const {
-  CheckSubscript(lineCode, 0, kLineTableEntries - 1, "lineEffectiveDates");
+  platform::CheckSubscript(lineCode, 0, kLineTableEntries - 1, "lineEffectiveDates");
   std::string dates = lineEffectiveDates;
   dates.resize(kLineTableEntries * kLineDateWidth, ' ');
   return dates.substr(static_cast<std::size_t>(lineCode) * kLineDateWidth, kLineDateWidth);
@@ -177,12 +179,12 @@ std::array<std::uint8_t, TerritoryFactorRecord::kRecordSize> TerritoryFactorReco
 }
 
 float TerritoryFactorRecord::Cell(int n) const {
-  CheckSubscript(n, 1, kCellCount, "factor cells");
+  platform::CheckSubscript(n, 1, kCellCount, "factor cells");
   return factors[n - 1];
 }
 
 void TerritoryFactorRecord::SetCell(int n, float value) {
-  CheckSubscript(n, 1, kCellCount, "factor cells");
+  platform::CheckSubscript(n, 1, kCellCount, "factor cells");
   factors[n - 1] = value;
 }
 

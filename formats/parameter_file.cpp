@@ -1,9 +1,12 @@
 #include "formats/parameter_file.hpp"
 
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 
+#include "platform/ascii_text.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::formats {
@@ -12,28 +15,24 @@ namespace {
 using platform::DosError;
 namespace dos_error = platform::dos_error;
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+std::string TrimBlanks(std::string_view s) {
+  return platform::Trim(s, platform::kBlanksAndTabs, platform::kBlanksAndTabs);
 }
 
 // The value of an integer line; the line number only names it in errors.
 std::int16_t ParseInteger(std::string_view line, std::size_t lineNumber) {
-  const std::string text(TrimBlanks(line));
+  const std::string text = TrimBlanks(line);
   const std::string where = "ZQP line " + std::to_string(lineNumber);
   if (text.empty()) throw DosError(dos_error::kIllegalFunctionCall, where + " holds no number");
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) {
+  std::size_t used = 0;
+  const std::optional<double> value = platform::ParseBasicNumber(text, &used);
+  if (!value || used != text.size() || !std::isfinite(*value)) {
     throw DosError(dos_error::kIllegalFunctionCall, where + ": \"" + text + "\" is not a number");
   }
   // An integer variable takes the value rounded, a half to the even one.
-  const double rounded = std::nearbyint(value);
-  if (rounded < -32768.0 || rounded > 32767.0) {
-    throw DosError(dos_error::kOverflow, where + ": " + text + " overflows 16 bits");
-  }
-  return static_cast<std::int16_t>(rounded);
+  const std::optional<std::int16_t> rounded = platform::TryRoundToInt16(*value);
+  if (!rounded) throw DosError(dos_error::kOverflow, where + ": " + text + " overflows 16 bits");
+  return *rounded;
 }
 
 // Whether a raw integer line reads as the value (so it may be kept as is).
@@ -136,12 +135,12 @@ ParameterFile ParameterFile::AsCreated(std::string_view returnProgram, bool firs
 }
 
 const std::string& ParameterFile::String(int i) const {
-  CheckSubscript(i, 0, kStringCount - 1, "ZQP strings");
+  platform::CheckSubscript(i, 0, kStringCount - 1, "ZQP strings");
   return texts_[i].value;
 }
 
 void ParameterFile::SetString(int i, std::string_view text) {
-  CheckSubscript(i, 0, kStringCount - 1, "ZQP strings");
+  platform::CheckSubscript(i, 0, kStringCount - 1, "ZQP strings");
   SetText(i, text);
 }
 
@@ -154,8 +153,8 @@ void ParameterFile::SetText(int line, std::string_view text) {
 }
 
 void ParameterFile::CheckInteger(int i) const {
-  CheckSubscript(i, 0, (scope_ == Scope::kPass ? kPassIntegerCount : kIntegerCount) - 1,
-                 "ZQP integers");
+  platform::CheckSubscript(i, 0, (scope_ == Scope::kPass ? kPassIntegerCount : kIntegerCount) - 1,
+                           "ZQP integers");
 }
 
 std::int16_t ParameterFile::Integer(int i) const {
@@ -170,7 +169,7 @@ void ParameterFile::SetInteger(int i, std::int16_t value) {
 
 void ParameterFile::CheckFlag(int n) const {
   // A file read for a pass has not read its flags.
-  CheckSubscript(n, 1, scope_ == Scope::kPass ? 0 : kFlagCount, "ZQP flags");
+  platform::CheckSubscript(n, 1, scope_ == Scope::kPass ? 0 : kFlagCount, "ZQP flags");
 }
 
 bool ParameterFile::Flag(int n) const {

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "formats/rating_table_io.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
 
@@ -22,7 +24,7 @@ void CheckSize(Bytes record, std::size_t size) {
 // The integer nearest to 1000 x value, computed in single precision.
 std::int16_t Thousandths(float value) {
   const float scaled = 1000.0f * value;
-  return RoundToInt16(scaled);
+  return platform::RoundToInt16(scaled);
 }
 
 }  // namespace
@@ -57,7 +59,8 @@ RateTableDirectory RateTableDirectory::Decode(Bytes record) {
 }
 
 std::uint8_t RateTableDirectory::ByteAt(long long position) const {
-  CheckSubscript(position, 1, static_cast<long long>(kRecordSize), "rate-table directory");
+  platform::CheckSubscript(position, 1, static_cast<long long>(kRecordSize),
+                           "rate-table directory");
   return bytes[static_cast<std::size_t>(position - 1)];
 }
 
@@ -65,9 +68,9 @@ void RateTableDirectory::SetEntry(std::size_t entry, std::uint8_t table1Record,
                                   std::uint8_t table2Record, int lineOfBusiness,
                                   std::uint8_t table3Record) {
   const long long e = static_cast<long long>(EntryPosition(entry));
-  CheckSubscript(e + static_cast<long long>(kEntrySize) - 1, 1, kRecordSize,
-                 "rate-table directory");
-  CheckSubscript(lineOfBusiness, 0, kEntrySize - 1, "rate-table directory entry");
+  platform::CheckSubscript(e + static_cast<long long>(kEntrySize) - 1, 1, kRecordSize,
+                           "rate-table directory");
+  platform::CheckSubscript(lineOfBusiness, 0, kEntrySize - 1, "rate-table directory entry");
   bytes[static_cast<std::size_t>(e - 1)] = table1Record;
   bytes[static_cast<std::size_t>(e - 1) + kTable2Offset] = table2Record;
   bytes[static_cast<std::size_t>(e - 1 + lineOfBusiness)] = table3Record;
@@ -98,7 +101,7 @@ std::array<std::uint8_t, RateFactorRecord::kRecordSize> RateFactorRecord::Encode
 }
 
 float RateFactorRecord::RealAt(long long position) const {
-  CheckSubscript(position, kRowsOffset + 1, kRecordSize - 3, "rate-table rows");
+  platform::CheckSubscript(position, kRowsOffset + 1, kRecordSize - 3, "rate-table rows");
   return DecodeReal(bytes.data() + position - 1);
 }
 
@@ -125,7 +128,7 @@ void ReadRateTableFile(std::string_view rateTableFileName, std::string_view prog
   GetTableRecord(file, 2, buffer);
   const RateTableDirectory directory = RateTableDirectory::Decode(buffer);
   const long long entry =
-      static_cast<long long>(CheckedAt(companyCodes, rateTableSelector, "K")) * 12 + 3;
+      static_cast<long long>(platform::CheckedAt(companyCodes, rateTableSelector, "K")) * 12 + 3;
   const int table3Record = directory.ByteAt(entry + lineOfBusiness);
   const int table1Record = directory.ByteAt(entry);
   const int table2Record = directory.ByteAt(entry + 3);

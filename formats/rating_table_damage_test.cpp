@@ -12,6 +12,7 @@
 #include "formats/limit_list_file.hpp"
 #include "formats/rate_table_file.hpp"
 #include "formats/table_test_support.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::formats {
@@ -25,7 +26,8 @@ class RatingTableDamageTest : public TableFileTest {
   }
   // Cuts the file at each length below its size and expects error 63.
   void ExpectEveryCutRefused(const std::string& paddedName, const std::function<void()>& load) {
-    const std::filesystem::path path = Path(TrimRight(paddedName));
+    const std::filesystem::path path =
+        Path(platform::TrimRight(paddedName, platform::kBlanksAndZeros));
     const std::vector<std::uint8_t> whole = platform::ReadWholeFile(path);
     ASSERT_EQ(CodeOf(load), 0);
     for (std::size_t length = 0; length < whole.size(); ++length) {
@@ -59,7 +61,8 @@ TEST_F(RatingTableDamageTest, EveryCutOfARecordTableIsError63) {
 TEST_F(RatingTableDamageTest, ARateTableCutShortLosesTable3OrFails) {
   // Records 1 to 4 must be whole; table 3 (record 5) is taken only when it
   // is whole, and otherwise keeps its preset.
-  const std::filesystem::path path = Path(TrimRight(names_.rateTable));
+  const std::filesystem::path path =
+      Path(platform::TrimRight(names_.rateTable, platform::kBlanksAndZeros));
   const std::vector<std::uint8_t> whole = platform::ReadWholeFile(path);
   ASSERT_EQ(whole.size(), 5u * 128);
   for (std::size_t length = 0; length < whole.size(); ++length) {

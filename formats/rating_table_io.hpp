@@ -1,6 +1,5 @@
 // Pieces shared by the readers of a revision's rating tables: where a table
-// file lies, whole-record reads checked against the file, checked
-// subscripts, and the runtime's conversion of table values to integers.
+// file lies and whole-record reads checked against the file.
 #pragma once
 
 #include <array>
@@ -29,25 +28,5 @@ platform::RecordFile OpenTableFile(std::string_view programDrive, std::string_vi
 // the end of the file (a table never reads made-up zeros).
 void GetTableRecord(const platform::RecordFile& file, std::int64_t recordNumber,
                     std::span<std::uint8_t> record);
-
-// Error 9 unless low <= index <= high.
-void CheckSubscript(long long index, long long low, long long high, const char* table);
-
-template <typename T, std::size_t N>
-T& CheckedAt(std::array<T, N>& cells, long long index, const char* table) {
-  CheckSubscript(index, 0, static_cast<long long>(N) - 1, table);
-  return cells[static_cast<std::size_t>(index)];
-}
-
-// A number converted to a 16-bit (32-bit) integer: nearest, a half to the
-// even one; error 6 when it does not fit.
-std::int16_t RoundToInt16(double value);
-std::int32_t RoundToInt32(double value);
-
-// A text item read into a single-precision variable (0 when not a number).
-float ItemToReal(std::string_view item);
-
-// The text in capitals (ASCII letters only, as the runtime's UCASE$).
-std::string ToCapitals(std::string_view text);
 
 }  // namespace zq::formats

@@ -1,4 +1,4 @@
-// Helpers shared by the record codecs: checked subscripts, the one length
+// Helpers shared by the record codecs: checked tables, the one length
 // check at the record boundary, and sequential field readers and writers so
 // that Decode and Encode walk the same layout in the same order.
 #pragma once
@@ -11,17 +11,9 @@
 
 #include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::formats {
-
-// The subscript checked against [low, high]; DosError 9 outside.
-inline void CheckSubscript(long long index, long long low, long long high, const char* what) {
-  if (index < low || index > high) {
-    throw platform::DosError(
-        platform::dos_error::kSubscriptOutOfRange,
-        std::string("Subscript out of range: ") + what + "(" + std::to_string(index) + ")");
-  }
-}
 
 // A fixed-size table indexed from 0 whose subscripts are checked: an index
 // outside it is DosError 9, as the runtime raised it.
@@ -31,11 +23,11 @@ class CheckedArray {
   using value_type = T;
 
   T& operator[](long long i) {
-    CheckSubscript(i, 0, static_cast<long long>(N) - 1, "table");
+    platform::CheckSubscript(i, 0, static_cast<long long>(N) - 1, "table");
     return values_[static_cast<std::size_t>(i)];
   }
   const T& operator[](long long i) const {
-    CheckSubscript(i, 0, static_cast<long long>(N) - 1, "table");
+    platform::CheckSubscript(i, 0, static_cast<long long>(N) - 1, "table");
     return values_[static_cast<std::size_t>(i)];
   }
   static constexpr std::size_t size() { return N; }

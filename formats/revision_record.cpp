@@ -1,5 +1,7 @@
 #include "formats/revision_record.hpp"
 
+#include "platform/subscript.hpp"
+
 namespace zq::formats {
 namespace {
 
@@ -51,14 +53,14 @@ std::array<std::uint8_t, RevisionRecord::kRecordSize> RevisionRecord::Encode() c
 }
 
 std::string RevisionRecord::FileName(int i) const {
-  CheckSubscript(i, 1, kFileNameCount, "revision file names");
+  platform::CheckSubscript(i, 1, kFileNameCount, "revision file names");
   std::string name = fileList[i - 1];
   name.resize(kFileNameWidth, ' ');
   return name;
 }
 
 void RevisionRecord::SetFileName(int i, std::string_view name) {
-  CheckSubscript(i, 1, kFileNameCount, "revision file names");
+  platform::CheckSubscript(i, 1, kFileNameCount, "revision file names");
   std::string padded(name.substr(0, kFileNameWidth));
   padded.resize(kFileNameWidth, ' ');
   fileList[i - 1] = padded;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/subscript.hpp"
+
 namespace zq::formats {
 namespace {
 
@@ -64,7 +66,7 @@ std::array<std::uint8_t, SystemWorkRecord::kRecordSize> SystemWorkRecord::Encode
 }
 
 std::string SystemWorkRecord::PackedString(int k) const {
-  CheckSubscript(k, 0, kPackedStringCount - 1, "packedStrings");
+  platform::CheckSubscript(k, 0, kPackedStringCount - 1, "packedStrings");
   std::size_t position = kPackedStringCount;
   for (int i = 0; i < k; ++i) position += packedStrings[static_cast<std::size_t>(i)];
   if (position >= kPackedBlockSize) return {};
@@ -95,7 +97,7 @@ void SystemWorkRecord::SetPackedStrings(
 }
 
 char SystemWorkRecord::DriveLetter(int entry) const {
-  CheckSubscript(entry, 1, kDriveEntryCount, "driveTable");
+  platform::CheckSubscript(entry, 1, kDriveEntryCount, "driveTable");
   const std::string& e = driveTable[entry - 1];
   return e.empty() ? ' ' : e[0];
 }
@@ -105,7 +107,7 @@ std::string SystemWorkRecord::DrivePrefix(int entry) const {
 }
 
 void SystemWorkRecord::SetDriveLetter(int entry, char letter) {
-  CheckSubscript(entry, 1, kDriveEntryCount, "driveTable");
+  platform::CheckSubscript(entry, 1, kDriveEntryCount, "driveTable");
   std::string& e = driveTable[entry - 1];
   e.resize(kDriveEntryWidth, ' ');
   e[0] = letter;

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "formats/coding.hpp"
+#include "platform/ascii_text.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -36,8 +37,8 @@ class Checker {
   }
   // Texts are stored blank-padded: trailing blanks do not count.
   void Text(const std::string& what, std::string_view block, std::string_view file) {
-    const std::string b = formats::TrimRight(block);
-    const std::string f = formats::TrimRight(file);
+    const std::string b = platform::TrimRight(block, platform::kBlanksAndZeros);
+    const std::string f = platform::TrimRight(file, platform::kBlanksAndZeros);
     if (b != f) Note(what, "\"" + b + "\"", "\"" + f + "\"");
   }
   template <typename T, std::size_t N, std::size_t M>

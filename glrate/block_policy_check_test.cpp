@@ -7,6 +7,7 @@
 #include "fixtures/policy_fixture.hpp"
 #include "formats/coding.hpp"
 #include "glrate/policy_pass.hpp"
+#include "platform/ascii_text.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -102,7 +103,8 @@ TEST_F(BlockPolicyValuesTest, PassLeavesTheRefreshedValuesOfEveryRecordInTheBloc
 
   const auto& memo = std::get<formats::MemoRecord>(file.At(NumberOf<formats::MemoRecord>(file)));
   EXPECT_EQ(block_.memoRecordNumber(), NumberOf<formats::MemoRecord>(file));
-  EXPECT_EQ(formats::TrimRight(block_.policy.memo.memoText), formats::TrimRight(memo.memoText));
+  EXPECT_EQ(platform::TrimRight(block_.policy.memo.memoText, platform::kBlanksAndZeros),
+            platform::TrimRight(memo.memoText, platform::kBlanksAndZeros));
   EXPECT_EQ(block_.policy.memo.memoReals, memo.memoReals);
 
   // The block travels: what the chained program decodes still agrees.

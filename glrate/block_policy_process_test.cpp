@@ -12,6 +12,7 @@
 #include "formats/coding.hpp"
 #include "formats/policy_work_file.hpp"
 #include "glrate/sample_process_test_support.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/environment.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/temp_dir.hpp"
@@ -69,8 +70,8 @@ TEST_P(BlockPolicyProcessTest, ReceivedBlockHoldsWhatTheRefreshedFileHolds) {
       for (std::size_t m = 0; m < manual->manualReals.size(); ++m) {
         const auto& reals = manual->manualReals[m];
         if (reals[0] == 0.0f && reals[1] == 0.0f) continue;
-        amounts += " [" + formats::TrimRight(manual->manualLabels[m]) + " " + Amount(reals[0]) +
-                   " -> " + Amount(reals[1]) + "]";
+        amounts += " [" + platform::TrimRight(manual->manualLabels[m], platform::kBlanksAndZeros) +
+                   " " + Amount(reals[0]) + " -> " + Amount(reals[1]) + "]";
       }
       ASSERT_FALSE(amounts.empty());
       expect("    block manual-coverage record " + std::to_string(number) + ": sub-status " +
@@ -78,7 +79,7 @@ TEST_P(BlockPolicyProcessTest, ReceivedBlockHoldsWhatTheRefreshedFileHolds) {
       expect(amounts + "\n");
     } else if (const auto* memo = std::get_if<formats::MemoRecord>(&record)) {
       expect("    block memo record " + std::to_string(number) + ": \"" +
-             formats::TrimRight(memo->memoText) + "\"\n");
+             platform::TrimRight(memo->memoText, platform::kBlanksAndZeros) + "\"\n");
     }
   }
   EXPECT_EQ(lines, 4);

@@ -6,6 +6,7 @@
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
 #include "glrate/single_module_steps.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::glrate {
 
@@ -15,11 +16,11 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
   const StepScope numbered(18600);
   const int column = header.headerInts[kClassGroupColumnElement];
   const int entry = header.headerInts[kClassGroupEntryElement];
-  formats::CheckSubscript(column, 0, static_cast<long long>(classGroups.value.size()) - 1,
-                          "class-group value column");
+  platform::CheckSubscript(column, 0, static_cast<long long>(classGroups.value.size()) - 1,
+                           "class-group value column");
   const auto& columnValues = classGroups.value[static_cast<std::size_t>(column)];
-  formats::CheckSubscript(entry, 0, static_cast<long long>(columnValues.size()) - 1,
-                          "class-group value entry");
+  platform::CheckSubscript(entry, 0, static_cast<long long>(columnValues.size()) - 1,
+                           "class-group value entry");
   const float table = columnValues[static_cast<std::size_t>(entry)];
   float& modifier0 = header.furtherReals[0];
   modifier0 = ChooseFactor(modifier0, table, overrideSwitch);

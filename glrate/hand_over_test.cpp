@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "glrate/rater_pass.hpp"
+#include "platform/dos_error_testing.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -90,10 +91,32 @@ TEST(HandOverTest, LossCostMarkerAndVal) {
       {"            ", false}, {"AP.OC.OC    ", true},  {"p.OC", true},
   };
   for (const Case& c : cases) EXPECT_EQ(LossCostMarked(c.name5), c.marked) << c.name5;
-  EXPECT_EQ(BasicVal("  3"), 3);
-  EXPECT_EQ(BasicVal("X"), 0);
-  EXPECT_EQ(BasicVal(""), 0);
-  EXPECT_EQ(BasicVal("4.5A"), 4.5);
+}
+
+// The transaction code and label mode are VAL of region strings 12 and 16,
+// as the runtime reads it: C library forms give no transaction 3.
+TEST(HandOverTest, RegionCodesReadAsVal) {
+  struct Case {
+    const char* text;
+    std::int16_t value;
+  };
+  const Case cases[] = {
+      {"3", 3},   {"0x3", 0}, {" 1 2", 12}, {"1D1", 10}, {"INF", 0},
+      {"nan", 0}, {"2.5", 2}, {"3.5", 4},   {"-3", -3},  {"3X", 3},
+  };
+  for (const Case& c : cases) {
+    RaterSharedBlock block;
+    block.regionStrings[12] = c.text;
+    block.regionStrings[16] = c.text;
+    MakePolicyFileNames(block, true);
+    EXPECT_EQ(block.transactionCode, c.value) << c.text;
+    EXPECT_EQ(block.labelMode, c.value) << c.text;
+    EXPECT_EQ(block.isTransaction3, c.value == 3 ? -1 : 0) << c.text;
+  }
+  RaterSharedBlock block;
+  block.regionStrings[12] = "40000";
+  EXPECT_EQ(platform::CodeOf([&] { MakePolicyFileNames(block, true); }),
+            platform::dos_error::kOverflow);
 }
 
 }  // namespace

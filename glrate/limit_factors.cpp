@@ -7,14 +7,16 @@
 #include "glrate/numerics.hpp"
 #include "glrate/pass_step.hpp"
 #include "glrate/single_module_steps.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::glrate {
 
-using formats::CheckedAt;
-using formats::CheckSubscript;
-using formats::RoundToInt16;
+using platform::CheckedAt;
+using platform::CheckSubscript;
 using platform::DosError;
+using platform::RoundToInt16;
 namespace dos_error = platform::dos_error;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "glrate/rater_pass.hpp"
 #include "glrate/rating_tables_loader.hpp"
 #include "glrate/single_module_steps.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -31,33 +32,12 @@ struct PassEnded {
   int status;
 };
 
-std::int16_t ToInt16(double value) {
-  const double rounded = std::nearbyint(value);
-  if (rounded < std::numeric_limits<std::int16_t>::min() ||
-      rounded > std::numeric_limits<std::int16_t>::max()) {
-    throw DosError(dos_error::kOverflow, "Overflow");
-  }
-  return static_cast<std::int16_t>(rounded);
-}
-
 }  // namespace
 
 bool LossCostMarked(std::string_view name5) {
   const std::size_t p = name5.find(".OC");
   if (p == std::string_view::npos || p == 0) return false;
   return static_cast<unsigned char>(name5[p - 1]) > static_cast<unsigned char>('O');
-}
-
-double BasicVal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  const std::string rest(text.substr(i));
-  if (rest.empty()) return 0;
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(rest.c_str(), &end);
-  if (end == rest.c_str() || errno == ERANGE) return 0;
-  return value;
 }
 
 int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode) {
@@ -94,8 +74,8 @@ int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMo
 }
 
 void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch) {
-  block.transactionCode = ToInt16(BasicVal(block.regionStrings[12]));
-  block.labelMode = ToInt16(BasicVal(block.regionStrings[16]));
+  block.transactionCode = platform::RoundToInt16(platform::BasicValue(block.regionStrings[12]));
+  block.labelMode = platform::RoundToInt16(platform::BasicValue(block.regionStrings[16]));
   block.isTransaction3 = block.transactionCode == 3 ? -1 : 0;
   block.policyFileName =
       block.policyDrive() + "G" + block.regionStrings[8] + block.parameterStrings[0];

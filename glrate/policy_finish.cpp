@@ -11,6 +11,7 @@
 #include "glrate/pass_step.hpp"
 #include "glrate/policy_pass.hpp"
 #include "glrate/region_loader.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
@@ -78,7 +79,8 @@ void PolicyPass::FinishPolicyPass() {
   memo.recordMarker = marker;
   memo.manualSubStatus = manual.manualSubStatus;
   // A memo text of blanks, as a stored memo reads back, holds nothing.
-  const bool memoWanted = Header(12) == 2 || !formats::TrimRight(memo.memoText).empty();
+  const bool memoWanted =
+      Header(12) == 2 || !platform::TrimRight(memo.memoText, platform::kBlanksAndZeros).empty();
   registers[kRegisterMemoRecord] =
       WriteOrFree(memoWanted, registers[kRegisterMemoRecord],
                   memoWanted ? formats::Pack7900Record(memo) : PolicyRecordBuffer{});

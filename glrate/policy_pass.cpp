@@ -106,13 +106,6 @@ std::int16_t& PolicyPass::Header(int i) {
   return values_.header.headerInts[static_cast<std::size_t>(i)];
 }
 
-void CheckSubscript(long long index, long long low, long long high, const char* what) {
-  if (index < low || index > high) {
-    throw DosError(dos_error::kSubscriptOutOfRange, std::string("Subscript out of range: ") + what +
-                                                        "(" + std::to_string(index) + ")");
-  }
-}
-
 std::int16_t& PolicyPass::LineTableCell(int row, int lineNumber) {
   CheckSubscript(row, 0, 4, "lineTable row");
   CheckSubscript(lineNumber, 0, block_.layout.LastLineNumber(), "lineTable");

@@ -30,6 +30,7 @@
 #include "glrate/policy_pass_inputs.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "glrate/region_loader.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::platform {
 class Screen;
@@ -69,9 +70,8 @@ inline constexpr int kStepLast = 22;
 inline constexpr int kWordSaving = 31;
 inline constexpr int kWordReading = 32;
 
-// A subscript checked against [low, high]: error 9 outside, as the runtime
-// raised it.
-void CheckSubscript(long long index, long long low, long long high, const char* what);
+// The steps check their subscripts with the runtime's check (error 9).
+using platform::CheckSubscript;
 
 // The policy work file in memory as 640-byte records (records[0] is record
 // 1) and the bytes of a partial last record, which the pass ignores and

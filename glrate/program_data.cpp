@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::glrate {
@@ -617,21 +618,15 @@ std::string ProgramDataReader::ReadText() { return std::string(Next()); }
 double ProgramDataReader::ReadNumber() {
   const std::string item(Next());
   if (item.empty()) return 0.0;
-  char* end = nullptr;
-  const double value = std::strtod(item.c_str(), &end);
-  if (end == item.c_str() || *end != '\0') {
+  std::size_t used = 0;
+  const std::optional<double> value = platform::ParseBasicNumber(item, &used);
+  if (!value || used != item.size()) {
     throw platform::DosError(kSyntaxError, "Syntax error in DATA item " + std::to_string(next_));
   }
-  return value;
+  return *value;
 }
 
-std::int16_t ProgramDataReader::ReadInteger() {
-  const double value = std::nearbyint(ReadNumber());
-  if (!(value >= -32768.0 && value <= 32767.0)) {
-    throw platform::DosError(platform::dos_error::kOverflow, "Overflow");
-  }
-  return static_cast<std::int16_t>(value);
-}
+std::int16_t ProgramDataReader::ReadInteger() { return platform::RoundToInt16(ReadNumber()); }
 
 const std::array<std::string_view, kProgramDataItems + kLineChangeWordItems>
     kGeneration17ProgramData = [] {

@@ -5,7 +5,10 @@
 #include "formats/rating_table_io.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
+#include "platform/ascii_text.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -242,20 +245,6 @@ void SetList(std::array<std::string, N>& list, const std::array<std::string_view
   for (std::size_t i = 0; i < M; ++i) list[i] = std::string(texts[i]);
 }
 
-// A count the table stores as a 16-bit integer: nearest, a half to the even.
-std::int16_t CountOf(double value) {
-  const double rounded = std::nearbyint(value);
-  if (rounded < -32768.0 || rounded > 32767.0) {
-    throw DosError(dos_error::kOverflow, "prompt table count out of range");
-  }
-  return static_cast<std::int16_t>(rounded);
-}
-
-std::string TrimmedRight(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 void ReadChoiceLists(ProgramDataReader& data, const BuildSettings& settings, PromptLists& lists) {
   ReadList(data, lists.sublineNames);
   ReadList(data, lists.exposureBases);
@@ -357,13 +346,13 @@ void BuildPromptTable(ProgramDataReader& data, const BuildSettings& settings,
   table.texts[90] = "\\S \\1\\G\\0 Variable     When \\1Done\\0 \\J \\1F2\\0 \\@2301" +
                     std::string(static_cast<std::size_t>(settings.variableSlotBlanks), ' ') +
                     "\\@2301\\.";
-  table.columns[74][common::PT_COUNT] = CountOf(block.classGroupList.value[0][0]);
-  const bool transaction3 = TrimmedRight(block.regionStrings[12]) == "3";
+  table.columns[74][common::PT_COUNT] = platform::RoundToInt16(block.classGroupList.value[0][0]);
+  const bool transaction3 = platform::TrimRight(block.regionStrings[12]) == "3";
   const std::int16_t printoutCount = transaction3 ? 3 : 4;
   table.columns[75][common::PT_COUNT] =
       settings.printoutCountPositive ? printoutCount : static_cast<std::int16_t>(-printoutCount);
-  table.columns[150][common::PT_COUNT] = formats::CheckedAt(
-      formats::CheckedAt(block.limitLists, settings.transitionYearsElement, "LimitLists"),
+  table.columns[150][common::PT_COUNT] = platform::CheckedAt(
+      platform::CheckedAt(block.limitLists, settings.transitionYearsElement, "LimitLists"),
       settings.transitionYearsList, "LimitLists");
   table.columns[80][common::PT_COUNT] = settings.policyMenuCount;
   table.columns[99][common::PT_COUNT] = settings.codeMenuCount;

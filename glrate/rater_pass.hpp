@@ -48,10 +48,6 @@ inline constexpr std::string_view kNoGeneralLiability =
 // loss-cost rating.
 bool LossCostMarked(std::string_view name5);
 
-// VAL: the number at the start of a text (leading blanks skipped), 0 when
-// there is none.
-double BasicVal(std::string_view text);
-
 // Steps 22 and 23: the hand-over values by stored policy, transaction and
 // hand-over mode. Returns the revision file name to chain to (2 or 3).
 int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode);

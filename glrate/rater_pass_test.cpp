@@ -9,6 +9,7 @@
 #include "fixtures/sample_installation.hpp"
 #include "formats/coding.hpp"
 #include "formats/policy_work_file.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -277,7 +278,8 @@ TEST_F(RaterPassTest, RevisionWithoutLossCostsTouchesNoMultiplierFile) {
   WriteRevisions(fixtures::SampleSystemRevision(), liability);
   // Name 5 is also the first limit list: it must be there.
   std::filesystem::copy_file(
-      Host("C:\\ZQ\\" + formats::TrimRight(fixtures::SampleTableNames().limitList0)),
+      Host("C:\\ZQ\\" +
+           platform::TrimRight(fixtures::SampleTableNames().limitList0, platform::kBlanksAndZeros)),
       Host("C:\\ZQ\\NYGLLIM.DAT"));
   std::filesystem::remove_all(Host("C:\\ZQ\\LOSSCOST"));
   EXPECT_EQ(RunPass(), platform::kExitNormal);

@@ -4,8 +4,10 @@
 #include "formats/rating_table_io.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/startup_tables.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::glrate {
 
@@ -20,14 +22,14 @@ std::int16_t HeldInteger(const std::string& text) {
 }
 
 int SelectorOf(const std::string& text) {
-  return formats::RoundToInt16(platform::BasicValue(text));
+  return platform::RoundToInt16(platform::BasicValue(text));
 }
 
 // The text tables' reader knows no file name: an error that names none
 // gets the table's name, so that the office knows which file to restore.
 template <typename Read>
-void NamingTheTable(std::string name, Read read) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+void NamingTheTable(std::string_view paddedName, Read read) {
+  const std::string name = platform::TrimRight(paddedName);
   try {
     read();
   } catch (const platform::DosError& e) {
@@ -115,7 +117,7 @@ DataTableInputs DataTableInputsOf(RaterSharedBlock& block) {
   inputs.printStepText = block.regionStrings[24];
   inputs.revisionId = block.revisionId;
   inputs.regionCodeOfLine =
-      formats::CheckedAt(block.regionCodes, LineOfBusiness(block), "RegionCodes");
+      platform::CheckedAt(block.regionCodes, LineOfBusiness(block), "RegionCodes");
   inputs.rateTableInt1 = block.rateTables.rateTableInts[1];
   inputs.rateFactorTable3 = block.rateTables.rateFactorTable3;
   return inputs;

@@ -9,6 +9,7 @@
 #include "fixtures/sample_installation.hpp"
 #include "glrate/build_settings.hpp"
 #include "glrate/rater_pass.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
 #include "platform/temp_dir.hpp"
@@ -147,7 +148,7 @@ TEST_F(RatingTablesStartUpTest, ATextTableThatEndsEarlyIsNamedInTheError) {
   for (const std::string& name :
        {fixtures::SampleTableNames().rateReduction, fixtures::SampleTableNames().territory,
         fixtures::SampleTableNames().ratingRows}) {
-    const std::string trimmed = formats::TrimRight(name);
+    const std::string trimmed = platform::TrimRight(name, platform::kBlanksAndZeros);
     SCOPED_TRACE(trimmed);
     SetUp();
     std::filesystem::resize_file(Host("C:\\ZQ\\" + trimmed), 3);
@@ -162,8 +163,10 @@ TEST_F(RatingTablesStartUpTest, ATextTableThatEndsEarlyIsNamedInTheError) {
 TEST_F(RatingTablesStartUpTest, BuildsWithoutTheNewYorkTablesReadTheGeneralLimitLists) {
   // Name 6 is a limit list there, and neither the code-factor file nor the
   // rating rows are opened.
-  const std::string codes = formats::TrimRight(fixtures::SampleTableNames().codeFactor);
-  const std::string rows = formats::TrimRight(fixtures::SampleTableNames().ratingRows);
+  const std::string codes =
+      platform::TrimRight(fixtures::SampleTableNames().codeFactor, platform::kBlanksAndZeros);
+  const std::string rows =
+      platform::TrimRight(fixtures::SampleTableNames().ratingRows, platform::kBlanksAndZeros);
   std::filesystem::remove(Host("C:\\ZQ\\" + rows));
   fixtures::WriteLimitListFile(Host("C:\\ZQ\\" + codes), {6, 60, 600, 6000, -6});
   ASSERT_EQ(RunPass("", kGlra9Settings), platform::kExitNormal) << pass_->errorDetail();

@@ -4,6 +4,7 @@
 
 #include "formats/region_file.hpp"
 #include "glrate/rater_pass.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/replacement_file.hpp"
@@ -89,10 +90,8 @@ void RaterPass::ReadRegionFile() {
   // this pass refreshes them once. (The region file is renamed last, so what
   // was read above is the earlier one.) A name that is not plain fails at
   // the refresh, where the pass checks it.
-  std::string policyName = "G" + block_.regionStrings[8] + block_.parameterStrings[0];
-  while (!policyName.empty() && (policyName.back() == ' ' || policyName.back() == '\0')) {
-    policyName.pop_back();
-  }
+  const std::string policyName = platform::TrimRight(
+      "G" + block_.regionStrings[8] + block_.parameterStrings[0], platform::kBlanksAndZeros);
   if (platform::IsPlainDosName(policyName)) {
     const std::filesystem::path paths[] = {platform::HostPath(block_.policyDrive() + policyName),
                                            platform::HostPath(dosName)};

@@ -7,19 +7,14 @@
 #include "common/console/prompt_text.hpp"
 #include "formats/coding.hpp"
 #include "formats/rating_table_io.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 #include "platform/screen.hpp"
+#include "platform/subscript.hpp"
 
 namespace zq::glrate {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 template <std::size_t N>
 void ReadTexts(ProgramDataReader& data, std::array<std::string, N>& texts, std::size_t from = 0,
@@ -52,8 +47,8 @@ void ReadDataTables(ProgramDataReader& data, const DataTableInputs& inputs, Star
   ReadTexts(data, tables.lineOfBusinessNames);
   // 6. The keys once more, as the index-table loader fills them.
   for (int r = 1; r <= ratingMatrix[4][0]; ++r) {
-    formats::CheckedAt(ratingTableKeys, ratingMatrix[4][static_cast<std::size_t>(r)],
-                       "RatingTableKeys") = static_cast<std::int16_t>(r);
+    platform::CheckedAt(ratingTableKeys, ratingMatrix[4][static_cast<std::size_t>(r)],
+                        "RatingTableKeys") = static_cast<std::int16_t>(r);
   }
   // 7.
   for (int k = 1; k <= 3; ++k) {
@@ -62,12 +57,12 @@ void ReadDataTables(ProgramDataReader& data, const DataTableInputs& inputs, Star
       console->SetFunctionKeyText(k, tables.functionKeyTexts[static_cast<std::size_t>(k)] + "\r");
     }
   }
-  tables.returnCaption = Trimmed(inputs.transactionCode) == "4" ? "Return" : " RP/AP";
+  tables.returnCaption = platform::Trim(inputs.transactionCode) == "4" ? "Return" : " RP/AP";
 }
 
 void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, StartupTables& tables,
                      DataTableResults& results) {
-  const std::string transaction = Trimmed(inputs.transactionCode);
+  const std::string transaction = platform::Trim(inputs.transactionCode);
   const std::string closing = transaction == "4" ? "=Return" : transaction == "5" ? "=AP" : "";
 
   // 1-3.
@@ -89,7 +84,7 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   const std::size_t markerAt = open == std::string::npos ? 0 : open + 1;
   results.recordMarker =
       markerAt < title.size()
-          ? formats::RoundToInt16(platform::BasicValue(title.substr(markerAt, 2)))
+          ? platform::RoundToInt16(platform::BasicValue(title.substr(markerAt, 2)))
           : 0;
   results.titleText = tables.promptDictionary[33];
   tables.programTitle = "GL" + tables.promptDictionary[33];
@@ -104,8 +99,8 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   }
   results.furtherReal9 = 1.0f;
   if (tableSwitch == 1) {
-    const int labelMode = formats::RoundToInt16(platform::BasicValue(inputs.labelModeText));
-    formats::CheckSubscript(labelMode - 1, 0, 3, "rateFactorTable3");
+    const int labelMode = platform::RoundToInt16(platform::BasicValue(inputs.labelModeText));
+    platform::CheckSubscript(labelMode - 1, 0, 3, "rateFactorTable3");
     results.furtherReal9 = inputs.rateFactorTable3[0][static_cast<std::size_t>(labelMode - 1)];
   }
   // 10.
@@ -156,8 +151,8 @@ void ReadDataTables2(ProgramDataReader& data, const DataTableInputs& inputs, Sta
   // 16.
   for (ClassGroupRange& range : tables.classGroupRanges) {
     range.name = data.ReadText();
-    range.low = formats::RoundToInt32(data.ReadNumber());
-    range.high = formats::RoundToInt32(data.ReadNumber());
+    range.low = platform::RoundToInt32(data.ReadNumber());
+    range.high = platform::RoundToInt32(data.ReadNumber());
   }
   // 17.
   for (auto& line : tables.shortWorksheets) ReadTexts(data, line);

@@ -11,6 +11,7 @@
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "multipliers/multmgr.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
@@ -31,9 +32,8 @@ struct DisketteRevision {
 };
 
 bool SixDigits(std::string_view text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isdigit(static_cast<unsigned char>(c));
-         });
+  return text.size() == 6 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return platform::IsAsciiDigit(c); });
 }
 
 bool BlankCode(std::string_view code) {
@@ -55,7 +55,7 @@ bool MultMgr::CreateDiskette() {
         if (!SelectRevision("Creating")) break;
         step_ = step::kCreateDiskette;
         revisionDate_ = SlashedDate(chosenRevision_.entry.effectiveDate);
-        fileName_ = formats::TrimRight(chosenRevision_.entry.fileName);
+        fileName_ = platform::TrimRight(chosenRevision_.entry.fileName, platform::kBlanksAndZeros);
         headerLine_ =
             stateName_ + " " + revisionDate_ + " " + CompanyName(companyNumber_).substr(0, 25);
         ShowHeader();
@@ -125,8 +125,7 @@ bool MultMgr::LoadDiskette() {
     int mode = 1;
     std::string pattern = source + "*.L" + userCode_ + "? ";
     std::string found;
-    if (platform::Drives().IsMapped(
-            static_cast<char>(std::toupper(static_cast<unsigned char>(source[0]))))) {
+    if (platform::Drives().IsMapped(platform::AsciiUpper(source[0]))) {
       for (;;) {
         common::FindFile(mode, pattern, found, buffer);
         if (mode != common::find_status::kFound) break;
@@ -163,7 +162,7 @@ bool MultMgr::LoadDiskette() {
     r.usable = formats::MultiplierStateIndex(r.stateCode) >= 0 && SixDigits(r.mmddyy) &&
                ValidateDate(h.effectiveDate);
     r.display = h.effectiveDate.substr(0, 8) + "  " + h.stateCode.substr(0, 2) + "  " +
-                formats::TrimRight(h.companyName.substr(0, 25));
+                platform::TrimRight(h.companyName.substr(0, 25), platform::kBlanksAndZeros);
     revisions.push_back(std::move(r));
   }
   if (revisions.empty()) {
@@ -221,7 +220,7 @@ bool MultMgr::LoadDiskette() {
     if (company == 0) {
       ShowHeader();
       PrintAt(6, 1, "The Loss Cost Multiplier diskette is for: ");
-      PrintAt(7, 1, formats::TrimRight(r.companyName));
+      PrintAt(7, 1, platform::TrimRight(r.companyName, platform::kBlanksAndZeros));
       PrintAt(7, 55, "NAIC Code: " + r.naic);
       common::MoveCursor(console_.screen(), 9, 1);
       p_.promptTable.PT(slot::kCompanyChoice, common::PT_COUNT) =
@@ -269,7 +268,7 @@ bool MultMgr::LoadDiskette() {
     bool indexed = false;
     for (const IndexedEntry& e : files_->ReadIndex().entries) {
       if (e.entry.stateCode.substr(0, 2) != "  " &&
-          formats::TrimRight(e.entry.fileName) == target) {
+          platform::TrimRight(e.entry.fileName, platform::kBlanksAndZeros) == target) {
         indexed = true;
       }
     }

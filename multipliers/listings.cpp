@@ -8,6 +8,7 @@
 
 #include "common/console/screen_output.hpp"
 #include "multipliers/multmgr.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/printer.hpp"
 #include "platform/text_file.hpp"
@@ -34,7 +35,8 @@ std::vector<std::string> ListingPage(const ListingPageInput& in) {
   for (char& c : date) {
     if (c == '\0') c = ' ';
   }
-  lines.push_back(formats::TrimRight(in.lineText + " Loss Cost Multipliers Effective " + date));
+  lines.push_back(platform::TrimRight(in.lineText + " Loss Cost Multipliers Effective " + date,
+                                      platform::kBlanksAndZeros));
   lines.emplace_back();
   lines.push_back("TERRITORY " + in.territory);
   lines.emplace_back();
@@ -42,14 +44,14 @@ std::vector<std::string> ListingPage(const ListingPageInput& in) {
   std::string heading = Fit(t.rowLabels.empty() ? "" : t.rowLabels[0], labelField);
   for (int c = 1; c <= t.columns; ++c)
     heading += Fit(t.headings[static_cast<std::size_t>(c - 1)], 12);
-  lines.push_back(formats::TrimRight(heading));
+  lines.push_back(platform::TrimRight(heading, platform::kBlanksAndZeros));
   lines.emplace_back();
   if (t.secondHeadingRow > 0) {
     std::string second(labelField, ' ');
     for (int c = 1; c <= t.columns; ++c) {
       second += Fit(t.secondHeadings[static_cast<std::size_t>(c - 1)], 12);
     }
-    lines.push_back(formats::TrimRight(second));
+    lines.push_back(platform::TrimRight(second, platform::kBlanksAndZeros));
     lines.emplace_back();
   }
   for (int r = 1; r <= t.rows; ++r) {
@@ -66,7 +68,7 @@ std::vector<std::string> ListingPage(const ListingPageInput& in) {
     if (!t.secondRowLabels.empty() && static_cast<std::size_t>(r) < t.secondRowLabels.size()) {
       row = Fit(row, 54) + t.secondRowLabels[static_cast<std::size_t>(r)];
     }
-    lines.push_back(formats::TrimRight(row));
+    lines.push_back(platform::TrimRight(row, platform::kBlanksAndZeros));
   }
   return lines;
 }
@@ -86,7 +88,7 @@ bool MultMgr::PrintMultipliers() {
       continue;
     }
     revisionDate_ = SlashedDate(chosenRevision_.entry.effectiveDate);
-    fileName_ = formats::TrimRight(chosenRevision_.entry.fileName);
+    fileName_ = platform::TrimRight(chosenRevision_.entry.fileName, platform::kBlanksAndZeros);
     headerLine_ =
         stateName_ + " " + revisionDate_ + " " + CompanyName(companyNumber_).substr(0, 25);
     if (const auto header = files_->ReadRevisionHeader(fileName_))

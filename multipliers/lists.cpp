@@ -6,13 +6,12 @@
 #include "common/console/screen_output.hpp"
 #include "formats/revision_record.hpp"
 #include "multipliers/multmgr.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/clock.hpp"
 #include "platform/record_file.hpp"
 
 namespace zq::multipliers {
 namespace {
-
-std::string TrimRight(std::string_view text) { return formats::TrimRight(text); }
 
 std::string TwoDigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
@@ -180,7 +179,7 @@ bool MultMgr::EnterDate(std::string& date) {
   platform::Screen& screen = console_.screen();
   SetWord('v', "Effective Date ");
   Ask(slot::kEffectiveDate);
-  if (TrimRight(date).empty() || date.size() != 8) {
+  if (platform::TrimRight(date, platform::kBlanksAndZeros).empty() || date.size() != 8) {
     const platform::CalendarDate today = platform::Today();
     date = TwoDigits(today.month) + "/" + TwoDigits(today.day) + "/" + TwoDigits(today.year % 100);
   }
@@ -212,7 +211,7 @@ bool MultMgr::EnterDate(std::string& date) {
       if (i == 3 || i == 6) --i;
       continue;
     }
-    if (key.code == platform::KeyCode::kChar && std::isdigit(static_cast<unsigned char>(key.ch))) {
+    if (key.code == platform::KeyCode::kChar && platform::IsAsciiDigit(key.ch)) {
       date[static_cast<std::size_t>(i - 1)] = key.ch;
       common::MoveCursor(screen, row, column + i - 1);
       Print(std::string(1, key.ch));

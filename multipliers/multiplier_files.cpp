@@ -8,6 +8,7 @@
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "common/files/record_sorter.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
@@ -53,7 +54,8 @@ std::int64_t WholeRecords(const std::vector<std::uint8_t>& bytes, std::size_t re
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return formats::TrimRight(a) == formats::TrimRight(b);
+  return platform::TrimRight(a, platform::kBlanksAndZeros) ==
+         platform::TrimRight(b, platform::kBlanksAndZeros);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/files/test_drives.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error_testing.hpp"
 #include "platform/file_fault_testing.hpp"
 #include "platform/text_file.hpp"
@@ -36,7 +37,7 @@ class MultiplierFilesTest : public ::testing::Test {
   std::vector<std::string> Names(const IndexListing& index) const {
     std::vector<std::string> names;
     for (const IndexedEntry& e : index.entries)
-      names.push_back(formats::TrimRight(e.entry.fileName));
+      names.push_back(platform::TrimRight(e.entry.fileName, platform::kBlanksAndZeros));
     return names;
   }
 
@@ -94,7 +95,7 @@ TEST_F(MultiplierFilesTest, AppendBlankSortAndRebuild) {
   // A blank only takes the record that still holds the revision chosen.
   index = files_.ReadIndex();
   const IndexedEntry al = index.entries[0];
-  EXPECT_EQ(formats::TrimRight(al.entry.fileName), "AK010196.LO1");
+  EXPECT_EQ(platform::TrimRight(al.entry.fileName, platform::kBlanksAndZeros), "AK010196.LO1");
   EXPECT_FALSE(files_.BlankIndexEntry(al.recordNumber, Entry("AL", "010195", "AL010195.LO1")));
   EXPECT_TRUE(files_.IndexIsSorted());
   EXPECT_TRUE(files_.BlankIndexEntry(al.recordNumber, al.entry));

@@ -1,7 +1,6 @@
 #include "multipliers/multmgr.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/shell_handover_file.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/environment.hpp"
 #include "platform/exit_status.hpp"
@@ -27,20 +27,6 @@ namespace dos_error = platform::dos_error;
 constexpr std::string_view kMainTitle = "Loss Cost Multipliers";
 constexpr std::string_view kErrorTitle = "Loss Cost Error Handler";
 constexpr int kHeaderRow = 5;
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0;
-  std::size_t e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
-  return std::string(text.substr(b, e - b));
-}
 
 // One item of a login file line as the runtime's INPUT # takes it: leading
 // blanks skipped, up to the comma, trailing blanks dropped; a quoted item
@@ -61,7 +47,8 @@ std::vector<std::string> LineItems(std::string_view line) {
     } else {
       const std::size_t comma = line.find(',', i);
       const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-      item = Trim(line.substr(i, end - i));
+      item = platform::Trim(line.substr(i, end - i), platform::kBlanksAndZeros,
+                            platform::kBlanksAndZeros);
       i = end;
     }
     items.push_back(item);
@@ -75,8 +62,7 @@ int Digits(std::string_view text, std::size_t at) {
   if (at + 2 > text.size()) return -1;
   const char a = text[at];
   const char b = text[at + 1];
-  if (!std::isdigit(static_cast<unsigned char>(a)) ||
-      !std::isdigit(static_cast<unsigned char>(b))) {
+  if (!platform::IsAsciiDigit(a) || !platform::IsAsciiDigit(b)) {
     return -1;
   }
   return (a - '0') * 10 + (b - '0');
@@ -88,14 +74,15 @@ int Digits(std::string_view text, std::size_t at) {
 
 LoginLookup LookUpUserCode(const std::vector<std::string>& logLines, std::string_view loginId) {
   LoginLookup result;
-  const std::string wanted = Upper(Trim(loginId));
+  const std::string wanted = platform::AsciiUpper(
+      platform::Trim(loginId, platform::kBlanksAndZeros, platform::kBlanksAndZeros));
   for (const std::string& line : logLines) {
     const std::vector<std::string> items = LineItems(line);
-    if (Upper(items[0]) != wanted) continue;
+    if (platform::AsciiUpper(items[0]) != wanted) continue;
     // The first matching line decides.
-    const std::string code = Upper(items.size() > 1 ? items[1] : std::string());
+    const std::string code = platform::AsciiUpper(items.size() > 1 ? items[1] : std::string());
     if (code.empty()) break;
-    if (code.size() != 1 || !std::isalnum(static_cast<unsigned char>(code[0]))) {
+    if (code.size() != 1 || !platform::IsAsciiLetterOrDigit(code[0])) {
       result.refusal =
           "The user code of this login ID in the Loss Cost ID file is not one "
           "letter or digit.";
@@ -115,7 +102,8 @@ ExitHandover ExitHandoverLines(bool installerFlag, std::string_view returnProgra
     handover.lines.push_back(formats::ShellRunLine("INSTALL.EXE "));
     return handover;
   }
-  const std::string program = Trim(returnProgram);
+  const std::string program =
+      platform::Trim(returnProgram, platform::kBlanksAndZeros, platform::kBlanksAndZeros);
   if (!platform::IsPlainDosName(program)) {
     handover.refusal = "The return program \"" + program + "\" in ZQP is not a program name.";
     return handover;
@@ -292,7 +280,9 @@ void MultMgr::ReadCompanyProfile() {
   }
   companyCount_ = std::clamp<int>(work_.numberOfCompanies(), 0, 6);
   lists_.companies.clear();
-  for (int c = 1; c <= companyCount_; ++c) lists_.companies.push_back(Trim(CompanyName(c)));
+  for (int c = 1; c <= companyCount_; ++c)
+    lists_.companies.push_back(
+        platform::Trim(CompanyName(c), platform::kBlanksAndZeros, platform::kBlanksAndZeros));
 }
 
 void MultMgr::ReadParameterFile() {

@@ -6,6 +6,7 @@
 
 #include "multipliers/listings.hpp"
 #include "multipliers/multmgr_test_support.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/exit_status.hpp"
 #include "platform/file_calls.hpp"
 
@@ -44,7 +45,7 @@ class MultMgrDisketteTest : public MultMgrRunTest {
   std::vector<std::string> IndexNames() const {
     std::vector<std::string> names;
     for (const IndexedEntry& e : MultiplierFiles("C:", 0).ReadIndex().entries) {
-      names.push_back(formats::TrimRight(e.entry.fileName));
+      names.push_back(platform::TrimRight(e.entry.fileName, platform::kBlanksAndZeros));
     }
     return names;
   }
@@ -106,7 +107,7 @@ TEST_F(MultMgrDisketteTest, ADisketteOfAnotherCompanyAsksForTheLocalOne) {
   EXPECT_NE(asked.find("EMPIRE MUTUAL INSURANCE COMPANY"), std::string::npos) << asked;
   EXPECT_NE(asked.find("NAIC Code: "), std::string::npos) << asked;
   const MultiplierRevisionHeader h = *MultiplierFiles("C:", 0).ReadRevisionHeader(kSampleFile);
-  EXPECT_EQ(formats::TrimRight(h.companyName), "OTHER MUTUAL");
+  EXPECT_EQ(platform::TrimRight(h.companyName, platform::kBlanksAndZeros), "OTHER MUTUAL");
   EXPECT_EQ(h.naicCodes, "99999ZZZZ");
   EXPECT_EQ(h.companyNumber, 1);
 }

@@ -11,6 +11,7 @@
 #include "fixtures/sample_installation.hpp"
 #include "formats/multiplier_revision.hpp"
 #include "multipliers/multiplier_files.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/environment.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/text_file.hpp"
@@ -67,7 +68,8 @@ TEST_F(MultMgrEndToEndTest, MultipliersTypedInMultMgrRateTheStoredQuote) {
   const MultiplierFiles files("C:", 0);
   std::int16_t record = 0;
   for (const IndexedEntry& e : files.ReadIndex().entries) {
-    if (formats::TrimRight(e.entry.fileName) == "NY010193.LO1") record = e.recordNumber;
+    if (platform::TrimRight(e.entry.fileName, platform::kBlanksAndZeros) == "NY010193.LO1")
+      record = e.recordNumber;
   }
   ASSERT_GT(record, 0);
   const auto header = files.ReadRevisionHeader("NY010193.LO1");

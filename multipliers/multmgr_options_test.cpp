@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "multipliers/multmgr_test_support.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/exit_status.hpp"
 #include "platform/file_calls.hpp"
 
@@ -32,7 +33,7 @@ class MultMgrOptionsTest : public MultMgrRunTest {
   std::vector<std::string> IndexNames() const {
     std::vector<std::string> names;
     for (const IndexedEntry& e : MultiplierFiles("C:", 0).ReadIndex().entries) {
-      names.push_back(formats::TrimRight(e.entry.fileName));
+      names.push_back(platform::TrimRight(e.entry.fileName, platform::kBlanksAndZeros));
     }
     return names;
   }
@@ -69,7 +70,8 @@ TEST_F(MultMgrOptionsTest, CreateWithoutAnEarlierRevisionMakesANewFileWithDefaul
   EXPECT_TRUE(h.IsSorted());
   EXPECT_EQ(h.effectiveDate, "01/01/93");
   EXPECT_EQ(h.companyNumber, 1);
-  EXPECT_EQ(formats::TrimRight(h.companyName), "EMPIRE MUTUAL INSURANCE COMPANY");
+  EXPECT_EQ(platform::TrimRight(h.companyName, platform::kBlanksAndZeros),
+            "EMPIRE MUTUAL INSURANCE COMPANY");
   EXPECT_EQ(h.allowDisplayFlag, 2);
   EXPECT_EQ(h.minimumPremiums[0], 50);
   EXPECT_EQ(h.minimumPremiums[30], 50);

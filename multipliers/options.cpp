@@ -2,13 +2,13 @@
 // revisions: Create, Edit (line dates and territories, factor tables,
 // minimum premiums), the display question and Delete.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "common/console/screen_output.hpp"
 #include "multipliers/multmgr.hpp"
 #include "multipliers/rating_questions.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
@@ -20,19 +20,17 @@ constexpr std::string_view kEntireState = "000";
 
 bool HoldsDate(std::string_view eight) {
   // VAL of the field: a date starts with its month's digits.
-  return eight.size() >= 2 && std::isdigit(static_cast<unsigned char>(eight[0])) &&
+  return eight.size() >= 2 && platform::IsAsciiDigit(eight[0]) &&
          (eight[0] != '0' || eight[1] != '0');
 }
 
 }  // namespace
 
 std::optional<std::string> MultMgr::TerritoryNumber(std::string_view typed) {
-  std::string t(typed);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  const std::string t = platform::Trim(typed);
   if (t.empty() || t.size() > 3) return std::nullopt;
   for (char c : t) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!platform::IsAsciiDigit(c)) return std::nullopt;
   }
   return std::string(3 - t.size(), '0') + t;
 }
@@ -196,7 +194,7 @@ bool MultMgr::EditMultipliers() {
       for (;;) {
         if (!SelectRevision("Editing")) break;
         revisionDate_ = SlashedDate(chosenRevision_.entry.effectiveDate);
-        fileName_ = formats::TrimRight(chosenRevision_.entry.fileName);
+        fileName_ = platform::TrimRight(chosenRevision_.entry.fileName, platform::kBlanksAndZeros);
         headerLine_ =
             stateName_ + " " + revisionDate_ + " " + CompanyName(companyNumber_).substr(0, 25);
         if (const auto header = files_->ReadRevisionHeader(fileName_)) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "formats/coding.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/text_file.hpp"
@@ -27,7 +28,8 @@ std::optional<std::vector<RatingQuestion>> ParseRatingQuestions(
     const std::vector<std::string>& lines, int group, std::string& refusal) {
   const std::string mark = ">> " + std::to_string(group);
   std::size_t at = 0;
-  while (at < lines.size() && formats::TrimRight(lines[at]) != mark) ++at;
+  while (at < lines.size() && platform::TrimRight(lines[at], platform::kBlanksAndZeros) != mark)
+    ++at;
   if (at >= lines.size()) return std::nullopt;
   platform::TextItemReader in(
       std::vector<std::string>(lines.begin() + static_cast<long>(at) + 1, lines.end()));

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/dos_error.hpp"
+
 namespace zq::platform {
 namespace {
 
@@ -78,25 +80,45 @@ std::string SingleText(float value) {
   return std::string(text, out);
 }
 
-float BasicValue(std::string_view text) {
+namespace {
+
+// The number a text starts with, in the form from_chars reads: digits with
+// at most one point, then an exponent (E or D) with an optional sign. With
+// `blanksAnywhere` (VAL) blanks, tabs and line feeds are skipped wherever
+// they stand; otherwise (an item read from a file) only before the number.
+// `used` is how far the text was read: an exponent letter or sign without
+// digits behind it is not part of the number.
+struct NumberScan {
   std::string clean;
   bool negative = false;
+  std::size_t used = 0;
+};
+
+NumberScan ScanNumber(std::string_view text, bool blanksAnywhere) {
+  NumberScan scan;
+  std::string& clean = scan.clean;
   bool started = false;
   bool seenPoint = false;
   bool seenExponent = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n') continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (blanksAnywhere || !started) continue;
+      break;
+    }
     if (!started && (c == '+' || c == '-')) {
-      negative = c == '-';
+      scan.negative = c == '-';
       started = true;
       continue;
     }
     started = true;
     if (c >= '0' && c <= '9') {
       clean += c;
+      scan.used = i + 1;
     } else if (c == '.' && !seenPoint && !seenExponent) {
       clean += c;
       seenPoint = true;
+      scan.used = i + 1;
     } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && !seenExponent && !clean.empty()) {
       clean += 'e';
       seenExponent = true;
@@ -110,17 +132,69 @@ float BasicValue(std::string_view text) {
   while (!clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-')) {
     clean.pop_back();
   }
-  float value = 0.0f;
-  const auto [end, error] =
-      std::from_chars(clean.data(), clean.data() + clean.size(), value, std::chars_format::general);
+  return scan;
+}
+
+// The scanned number in T; nothing when there is none. Beyond T's range a
+// large number reads as `huge` of its sign and a small one as 0.
+template <typename T>
+std::optional<T> ConvertScan(const NumberScan& scan, T huge) {
+  T value = 0;
+  const auto [end, error] = std::from_chars(
+      scan.clean.data(), scan.clean.data() + scan.clean.size(), value, std::chars_format::general);
   (void)end;
   if (error == std::errc::result_out_of_range) {
-    // Too small reads as 0, too large as the largest single.
-    value = clean.find("e-") != std::string::npos ? 0.0f : FLT_MAX;
+    value = scan.clean.find("e-") != std::string::npos ? T{0} : huge;
   } else if (error != std::errc()) {
-    value = 0.0f;
+    return std::nullopt;
   }
-  return negative ? -value : value;
+  return scan.negative ? -value : value;
+}
+
+template <typename T>
+std::optional<T> ParseItem(std::string_view text, std::size_t* used, T huge) {
+  const NumberScan scan = ScanNumber(text, false);
+  std::optional<T> value = ConvertScan<T>(scan, huge);
+  if (used != nullptr) *used = value ? scan.used : 0;
+  return value;
+}
+
+}  // namespace
+
+float BasicValue(std::string_view text) {
+  return ConvertScan<float>(ScanNumber(text, true), FLT_MAX).value_or(0.0f);
+}
+
+std::optional<double> ParseBasicNumber(std::string_view text, std::size_t* used) {
+  return ParseItem<double>(text, used, HUGE_VAL);
+}
+
+std::optional<float> ParseBasicSingle(std::string_view text, std::size_t* used) {
+  return ParseItem<float>(text, used, FLT_MAX);
+}
+
+std::optional<std::int16_t> TryRoundToInt16(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::optional<std::int32_t> TryRoundToInt32(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t RoundToInt16(double value) {
+  const std::optional<std::int16_t> n = TryRoundToInt16(value);
+  if (!n) throw DosError(dos_error::kOverflow, "Overflow");
+  return *n;
+}
+
+std::int32_t RoundToInt32(double value) {
+  const std::optional<std::int32_t> n = TryRoundToInt32(value);
+  if (!n) throw DosError(dos_error::kOverflow, "Overflow");
+  return *n;
 }
 
 std::string NumberText(float value) {

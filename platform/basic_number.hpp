@@ -4,6 +4,9 @@
 // form would need more than 7 digits.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +28,21 @@ std::string NumberText(float value);
 // D); reading stops at the first other character. No number reads as 0; a
 // number beyond the single range as the largest single of its sign.
 float BasicValue(std::string_view text);
+
+// A number item as INPUT # and READ take it: blanks and tabs before it
+// skipped, then the same form as VAL's without blanks inside. Nothing when
+// the text starts with no number; `used` (when given) is how many
+// characters the number took, so that a caller can insist on all of them.
+// Hexadecimal, "INF" and "NAN" are no numbers. Beyond the range a number
+// reads as the largest of its sign (infinity for a double), a tiny one as 0.
+std::optional<double> ParseBasicNumber(std::string_view text, std::size_t* used = nullptr);
+std::optional<float> ParseBasicSingle(std::string_view text, std::size_t* used = nullptr);
+
+// A number assigned to a 16-bit (long) integer: nearest, a half to the even
+// one. Nothing (Try...) or error 6 (Overflow) when it does not fit or is NaN.
+std::optional<std::int16_t> TryRoundToInt16(double value);
+std::optional<std::int32_t> TryRoundToInt32(double value);
+std::int16_t RoundToInt16(double value);
+std::int32_t RoundToInt32(double value);
 
 }  // namespace zq::platform

@@ -5,7 +5,7 @@
 
 namespace zq::platform {
 
-int DosCodeFromErrno(int err) {
+int RuntimeErrorFromErrno(int err) {
   switch (err) {
     case ENOENT:
       return dos_error::kFileNotFound;
@@ -34,7 +34,7 @@ int DosCodeFromErrno(int err) {
 }
 
 void ThrowErrno(int err, const std::string& operation, const std::string& path) {
-  throw DosError(DosCodeFromErrno(err), operation + " " + path + ": " + std::strerror(err));
+  throw DosError(RuntimeErrorFromErrno(err), operation + " " + path + ": " + std::strerror(err));
 }
 
 }  // namespace zq::platform

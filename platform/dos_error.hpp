@@ -41,8 +41,9 @@ class DosError : public std::runtime_error {
   int code_;
 };
 
-// The DOS code for a host errno value of a failed file operation.
-int DosCodeFromErrno(int err);
+// The runtime error number (dos_error::...) for a host errno value of a
+// failed file operation.
+int RuntimeErrorFromErrno(int err);
 
 // Throws DosError with the code for errno, naming the operation and path.
 [[noreturn]] void ThrowErrno(int err, const std::string& operation, const std::string& path);

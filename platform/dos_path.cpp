@@ -5,39 +5,16 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::platform {
 namespace {
 
 bool IsDosNameChar(unsigned char c) {
-  if (std::isalnum(c)) return true;
+  if (IsAsciiLetterOrDigit(static_cast<char>(c))) return true;
   static constexpr std::string_view kExtra = "!#$%&'()-@^_`{}~";
   return kExtra.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-std::string TrimBlanks(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  std::size_t begin = 0;
-  while (begin < end && text[begin] == ' ') ++begin;
-  return std::string(text.substr(begin, end - begin));
 }
 
 // Splits "A\B/C" into components, applying "." and "..".
@@ -46,7 +23,7 @@ void ApplyComponents(std::vector<std::string>& parts, std::string_view rest) {
   while (pos <= rest.size()) {
     std::size_t next = rest.find_first_of("\\/", pos);
     if (next == std::string_view::npos) next = rest.size();
-    std::string part = TrimBlanks(rest.substr(pos, next - pos));
+    std::string part = Trim(rest.substr(pos, next - pos), kBlanks, kBlanksAndZeros);
     // "QWH." is the name QWH with an empty extension, as DOS takes it.
     if (part != "." && part != "..") {
       while (!part.empty() && part.back() == '.') part.pop_back();
@@ -92,8 +69,7 @@ bool IsPlainDosName(std::string_view name) {
 }
 
 std::string CheckedDosName(std::string_view paddedName) {
-  std::string name(paddedName);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  const std::string name = TrimRight(paddedName, kBlanksAndZeros);
   if (!IsPlainDosName(name)) {
     throw DosError(dos_error::kBadFileName, "Bad file name \"" + name + "\"");
   }
@@ -101,7 +77,7 @@ std::string CheckedDosName(std::string_view paddedName) {
 }
 
 int DriveMap::Index(char letter) {
-  const int c = std::toupper(static_cast<unsigned char>(letter));
+  const int c = AsciiUpper(letter);
   if (c < 'A' || c > 'Z') throw DosError(dos_error::kBadFileName, "Bad drive letter");
   return c - 'A';
 }
@@ -125,7 +101,7 @@ DriveMap DriveMap::FromEnvironment() {
   map.currentDrive_ = mapped.front();
   if (const char* cur = std::getenv("ZQ_CURRENT_DRIVE");
       cur != nullptr && *cur != '\0' && map.IsMapped(cur[0])) {
-    map.currentDrive_ = static_cast<char>(std::toupper(static_cast<unsigned char>(cur[0])));
+    map.currentDrive_ = AsciiUpper(cur[0]);
     return map;
   }
   // The host working directory selects the drive (and its directory) it lies in.
@@ -153,7 +129,7 @@ void DriveMap::MapDrive(char letter, const std::filesystem::path& hostRoot) {
 }
 
 bool DriveMap::IsMapped(char letter) const {
-  const int c = std::toupper(static_cast<unsigned char>(letter));
+  const int c = AsciiUpper(letter);
   if (c < 'A' || c > 'Z') return false;
   return roots_[c - 'A'].has_value();
 }
@@ -161,7 +137,7 @@ bool DriveMap::IsMapped(char letter) const {
 const std::filesystem::path& DriveMap::Root(char letter) const {
   const auto& root = roots_[Index(letter)];
   if (!root) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const char upper = AsciiUpper(letter);
     throw DosError(dos_error::kDiskNotReady, std::string("Drive ") + upper +
                                                  ": is not mapped (set ZQ_DRIVE_" + upper +
                                                  " to its host directory)");
@@ -178,7 +154,7 @@ std::vector<char> DriveMap::MappedDrives() const {
 
 void DriveMap::SetCurrentDrive(char letter) {
   Root(letter);
-  currentDrive_ = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  currentDrive_ = AsciiUpper(letter);
 }
 
 std::string DriveMap::CurrentDirectory(char letter) const {
@@ -205,7 +181,7 @@ DosPath DriveMap::Absolute(std::string_view dosPath) const {
   std::string_view rest = dosPath;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (rest.size() >= 2 && rest[1] == ':') {
-    out.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    out.drive = AsciiUpper(rest[0]);
     rest.remove_prefix(2);
   } else {
     out.drive = currentDrive_;
@@ -237,7 +213,7 @@ std::filesystem::path DriveMap::HostPath(const DosPath& path) const {
         for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end;
              it.increment(ec)) {
           const std::string name = it->path().filename().string();
-          if (EqualNoCase(name, part)) {
+          if (EqualIgnoringAsciiCase(name, part)) {
             chosen = name;
             break;
           }
@@ -246,7 +222,7 @@ std::filesystem::path DriveMap::HostPath(const DosPath& path) const {
     }
     if (chosen.empty()) {
       exists = false;
-      chosen = Upper(part);
+      chosen = AsciiUpper(part);
     }
     host /= chosen;
   }

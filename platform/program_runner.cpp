@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/ascii_text.hpp"
 #include "platform/chain_variables.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
@@ -26,14 +27,8 @@ namespace {
 
 ArchiveRunner gArchiveRunner = nullptr;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // DOS device names that a redirection may name instead of a file.
-bool IsNullDevice(std::string_view name) { return Upper(name) == "NUL"; }
+bool IsNullDevice(std::string_view name) { return AsciiUpper(name) == "NUL"; }
 
 // The process environment without the hand-over of a chain.
 std::vector<std::string> ChildEnvironment() {

@@ -174,9 +174,9 @@ void ReplaceFilesTogether(std::span<const FileContents> files) {
     }
     // What could not be put back is left for the next start to settle.
     made[i]->Keep();
-    throw DosError(DosCodeFromErrno(err), "rename " + files[i].hostPath.string() + ": " +
-                                              std::strerror(err) +
-                                              "; the earlier files are put back at the next start");
+    throw DosError(RuntimeErrorFromErrno(err),
+                   "rename " + files[i].hostPath.string() + ": " + std::strerror(err) +
+                       "; the earlier files are put back at the next start");
   }
   dropKept();
 }

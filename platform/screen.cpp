@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "platform/ascii_text.hpp"
 #include "platform/cp437.hpp"
 #include "platform/text_file.hpp"
 
@@ -182,9 +183,7 @@ class ScriptBackend : public ConsoleBackend {
     std::ofstream out(transcriptPath_, std::ios::app | std::ios::binary);
     out << "--- screen " << ++snapshots_ << " (" << when << ")\n";
     for (const std::string& row : screen.Text()) {
-      std::string trimmed = row;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-      out << trimmed << '\n';
+      out << TrimRight(row) << '\n';
     }
   }
   std::vector<Key> keys_;
@@ -213,9 +212,7 @@ class PlainTerminalBackend : public ConsoleBackend {
     int last = kScreenRows;
     while (last > 0 && rows[last - 1].find_first_not_of(' ') == std::string::npos) --last;
     for (int r = 0; r < last; ++r) {
-      std::string row = rows[r];
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      std::cout << row << '\n';
+      std::cout << TrimRight(rows[r]) << '\n';
     }
     std::cout.flush();
     shown_ = rows;

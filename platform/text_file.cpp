@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ascii_text.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/replacement_file.hpp"
 
@@ -114,8 +116,7 @@ std::string TextItemReader::ReadItem() {
   } else {
     std::size_t end = text.find(',', pos);
     if (end == std::string::npos) end = text.size();
-    item = text.substr(pos, end - pos);
-    while (!item.empty() && item.back() == ' ') item.pop_back();
+    item = TrimRight(text.substr(pos, end - pos));
     pos = end;
   }
   if (pos < text.size()) {
@@ -127,10 +128,7 @@ std::string TextItemReader::ReadItem() {
   return item;
 }
 
-double TextItemReader::ReadNumber() {
-  const std::string item = ReadItem();
-  return std::strtod(item.c_str(), nullptr);
-}
+double TextItemReader::ReadNumber() { return ParseBasicNumber(ReadItem()).value_or(0.0); }
 
 std::string TextItemReader::ReadLine() {
   if (line_ >= lines_.size()) throw DosError(dos_error::kInputPastEnd, "Input past end");

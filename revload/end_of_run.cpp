@@ -12,6 +12,7 @@
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -160,7 +161,7 @@ void RevisionLoader::ReleaseInstallationLock(bool fallback) {
                        common::IsRemoteDrive(prefixes_[0]) != 0;
   if (!network) return;
   std::string lock = prefixes_[5];
-  if (fallback && (lock.empty() || !std::isalpha(static_cast<unsigned char>(lock[0])))) {
+  if (fallback && (lock.empty() || !platform::IsAsciiLetter(lock[0]))) {
     lock = prefixes_[0];
   }
   common::LocksMakeDirectory(lock + "ZQ.LOK");
@@ -174,7 +175,7 @@ void RevisionLoader::HandOverToShell() {
   const bool handBack = zqp_.installState() == 4;
   const bool first = firstInstallMarker_ == "NEW";
   // The return program comes from ZQP: a plain name only.
-  std::string returnProgram = formats::TrimRight(zqp_.returnProgram());
+  std::string returnProgram = platform::TrimRight(zqp_.returnProgram(), platform::kBlanksAndZeros);
   if (handBack && !platform::IsPlainDosName(returnProgram)) {
     throw DosError(platform::dos_error::kBadFileName, "Bad file name " + returnProgram);
   }

@@ -1,12 +1,12 @@
 // Finding out what the source holds: the description file of a plain disk
 // (ID) or a compressed one (CID), the shipment named by STATUS, and in
 // download mode the next archive of the ESD subdirectory.
-#include <cctype>
 
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/exit_status.hpp"
@@ -19,18 +19,13 @@ namespace {
 using platform::DosError;
 namespace dos_error = platform::dos_error;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The state code of an archive's extension, when it is one of the list's
 // codes (the countrywide archive is "*.++", or "*.CW").
 bool IsArchiveName(const std::string& name) {
   if (!platform::IsPlainDosName(name)) return false;
   const std::size_t dot = name.find('.');
   if (dot == std::string::npos) return false;
-  const std::string code = Upper(name.substr(dot + 1));
+  const std::string code = platform::AsciiUpper(name.substr(dot + 1));
   if (code.size() != 2) return false;
   const int index = formats::RevisionStateIndex(code);
   return index < static_cast<int>(formats::kRevisionStateTable.size());

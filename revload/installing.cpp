@@ -15,6 +15,7 @@
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
@@ -170,7 +171,7 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
                                      const std::string& target) {
   std::vector<std::string> general;
   std::vector<std::string> product;
-  const std::string id = formats::TrimRight(record.revisionId);
+  const std::string id = platform::TrimRight(record.revisionId, platform::kBlanksAndZeros);
   const bool workComp = record.programCode == 9 && StartsWithOneOf(id, "CRDTI");
   for (int k = 1; k <= 16; ++k) {
     const std::string name = CutAtBlank(record.FileName(k));
@@ -265,7 +266,7 @@ bool RevisionLoader::CompleteExtraction(const formats::RevisionRecord& record,
     WaitForKey();
     return false;
   }
-  const std::string id = formats::TrimRight(record.revisionId);
+  const std::string id = platform::TrimRight(record.revisionId, platform::kBlanksAndZeros);
   const bool workComp = record.programCode == 9 && StartsWithOneOf(id, "CRDTI");
   const auto names = [&](const std::string& list) {
     const auto host = platform::HostPath(Program(list));
@@ -293,7 +294,8 @@ bool RevisionLoader::CompleteExtraction(const formats::RevisionRecord& record,
 void RevisionLoader::CompletePendingExtraction() {
   if (!zqp_.Flag(formats::ParameterFile::kLoadInProgressFlag) || !pendingRecord_) return;
   const formats::RevisionRecord record = *std::exchange(pendingRecord_, std::nullopt);
-  const std::string value = formats::TrimRight(platform::EnvironmentValue("KELVERR"));
+  const std::string value =
+      platform::TrimRight(platform::EnvironmentValue("KELVERR"), platform::kBlanksAndZeros);
   const int code = static_cast<int>(platform::BasicValue(value));
   if (CompleteExtraction(record, TargetDirectory(record), code)) {
     RecordRevision(record);
@@ -338,7 +340,7 @@ void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
 }
 
 void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {
-  const std::string id = formats::TrimRight(old.revisionId);
+  const std::string id = platform::TrimRight(old.revisionId, platform::kBlanksAndZeros);
   std::string directory;
   if ((old.programCode == 52 && !id.starts_with("BKTS0")) || old.programCode == 55 ||
       (old.programCode == 9 && StartsWithOneOf(id, "CDRTI"))) {

@@ -1,11 +1,11 @@
 // Loading the revisions of an identified disk, one record after another.
-#include <cctype>
 
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
@@ -18,7 +18,7 @@ namespace {
 // A revision id from a disk: letters and digits, and the "-" of the
 // experience-rating ids ("EX-..."); blanks pad it.
 bool IsPlainRevisionId(std::string_view id) {
-  const std::string trimmed = formats::TrimRight(id);
+  const std::string trimmed = platform::TrimRight(id, platform::kBlanksAndZeros);
   if (trimmed.empty()) return false;
   for (const char c : trimmed) {
     if (c != '-' && !formats::IsPlainCode(std::string_view(&c, 1))) return false;
@@ -32,7 +32,7 @@ bool IsPlainState(std::string_view state) {
 }
 
 std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  text = platform::AsciiUpper(text);
   return text;
 }
 
@@ -78,7 +78,7 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
     formats::AppendLogLine(platform::HostPath(Program(std::string(formats::kRevisionGroupLogName))),
                            formats::RevisionLogLine(state, record.programCode, record.revisionId));
   }
-  const std::string id = formats::TrimRight(record.revisionId);
+  const std::string id = platform::TrimRight(record.revisionId, platform::kBlanksAndZeros);
   const bool single = work_.installationType() == 2;
   const bool boot = single && id.find("BOOT") != std::string::npos;
   if (single && id.find("INIT") != std::string::npos) {
@@ -88,7 +88,8 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
       Say("  CONFIG.SYS cannot be read; it is left as it is");
     if (fixed == config_status::kNotWritten) Say("  CONFIG.SYS cannot be written");
   }
-  if (formats::TrimRight(id).size() >= 6 && Upper(id.substr(0, 6)) == "NONREV") {
+  if (platform::TrimRight(id, platform::kBlanksAndZeros).size() >= 6 &&
+      Upper(id.substr(0, 6)) == "NONREV") {
     // Files only: nothing is recorded, and the run ends here.
     if (compressedSource_) {
       ExtractRevision(record, "");
@@ -143,7 +144,7 @@ void RevisionLoader::RebuildUtilityList() {
 }
 
 std::string RevisionLoader::TargetDirectory(const formats::RevisionRecord& record) {
-  const std::string id = formats::TrimRight(record.revisionId);
+  const std::string id = platform::TrimRight(record.revisionId, platform::kBlanksAndZeros);
   const int code = record.programCode;
   const bool needs = (code == 9 && !id.empty() &&
                       std::string_view("CRDTI").find(id[0]) != std::string_view::npos) ||

@@ -1,7 +1,6 @@
 #include "revload/revision_loader.hpp"
 
 #include <array>
-#include <cctype>
 
 #include "common/console/prompt_text.hpp"
 #include "common/console/screen_header.hpp"
@@ -10,6 +9,7 @@
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
 #include "formats/system_batch_file.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -21,11 +21,6 @@ namespace {
 
 using platform::DosError;
 namespace dos_error = platform::dos_error;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Program data: the program directories of program codes 1 to 58.
 struct ProgramDirectoryEntry {
@@ -138,10 +133,10 @@ int RunRevisionLoader(platform::Console& console, const std::string& commandLine
 
 void RevisionLoader::StartUp() {
   // A command line of one character counts as none, everywhere.
-  const std::string trimmed = formats::TrimRight(commandLine_);
+  const std::string trimmed = platform::TrimRight(commandLine_, platform::kBlanksAndZeros);
   commandLine_ = trimmed;
   commandLineEmpty_ = commandLine_.size() <= 1;
-  esdMode_ = Upper(commandLine_) == "ESD";
+  esdMode_ = platform::AsciiUpper(commandLine_) == "ESD";
   platform::Screen& screen = console_.screen();
   if (esdMode_ && platform::EnvironmentValue("ZQD").empty()) {
     screen.Clear();
@@ -172,7 +167,7 @@ void RevisionLoader::StartUp() {
     if (Exists(list)) {
       platform::TextItemReader reader(platform::ReadTextLines(platform::HostPath(list)));
       while (!reader.AtEnd()) {
-        std::string item = formats::TrimRight(reader.ReadItem());
+        std::string item = platform::TrimRight(reader.ReadItem(), platform::kBlanksAndZeros);
         if (!item.empty()) protectedPatterns_.push_back(std::move(item));
       }
     }
@@ -264,7 +259,7 @@ void RevisionLoader::MainLoop() {
       // A blank, as the loader wrote it, reads back as an empty text.
       zqp_.SetString(0, "");
       p_.headerTitle = std::string(kTitle);
-      const std::string last = formats::TrimRight(lastRevisionId_);
+      const std::string last = platform::TrimRight(lastRevisionId_, platform::kBlanksAndZeros);
       if (last == "ZQ") {
         settings[kLoop] = 2;
       } else if (last != "INIT") {
@@ -356,7 +351,7 @@ void RevisionLoader::WriteSystemBatchFile() {
   s.user3 = found("ZQUSER3.BAT");
   s.menuShell = found("QW.EXE");
   s.menu = found("MENU.BAT");
-  s.returnProgram = formats::TrimRight(zqp_.returnProgram());
+  s.returnProgram = platform::TrimRight(zqp_.returnProgram(), platform::kBlanksAndZeros);
   const std::string batch = Program("ZQ.BAT");
   int clear = common::dos_attribute::kReadOnly;
   common::ClearFileAttributes(batch, clear);

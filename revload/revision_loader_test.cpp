@@ -5,6 +5,7 @@
 #include "fixtures/installation_files.hpp"
 #include "formats/revision_list.hpp"
 #include "platform/archive/archive_writer.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/exit_status.hpp"
 #include "revload/loader_test_support.hpp"
 
@@ -237,7 +238,7 @@ TEST_F(LoaderTest, TheEndOfARunSortsTheListAndRebuildsItsHeader) {
   std::vector<std::string> keys;
   for (std::size_t at = 256; at < bytes.size(); at += 256) {
     const auto r = formats::RevisionRecord::Decode(formats::Bytes(bytes.data() + at, 256));
-    keys.push_back(r.stateCode + formats::TrimRight(r.revisionId));
+    keys.push_back(r.stateCode + platform::TrimRight(r.revisionId, platform::kBlanksAndZeros));
   }
   EXPECT_EQ(keys,
             (std::vector<std::string>{"ALPR01", "CWZQ", "NYPR01", "NYGL0194", "R3RG01", "XXODD"}));

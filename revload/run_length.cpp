@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/files/dos_codes.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/file_calls.hpp"
 #include "platform/replacement_file.hpp"
 
@@ -22,9 +23,7 @@ constexpr std::size_t kMaxName = 63;
 constexpr std::size_t kBufferBytes = 512 * 1024;
 
 std::string Name(std::string_view text) {
-  std::string name(text.substr(0, text.find('\0')));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  return platform::TrimRight(text.substr(0, text.find('\0')));
 }
 
 // The packed stream, read a large block at a time. A packet is at most 128

@@ -5,17 +5,13 @@
 #include <utility>
 
 #include "common/console/screen_output.hpp"
+#include "platform/ascii_text.hpp"
 
 namespace zq::revload {
 namespace {
 
 using platform::Key;
 using platform::KeyCode;
-
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 class Editor {
  public:
@@ -36,7 +32,7 @@ class Editor {
       if (field()) Show();
     }
     screen.SetCursorVisible(false);
-    return TrimTrailingBlanks(b_);
+    return platform::TrimRight(b_);
   }
 
  private:
@@ -62,7 +58,7 @@ class Editor {
         p_ = 1;
         return;
       case KeyCode::kEnd:
-        b_ = TrimTrailingBlanks(b_);
+        b_ = platform::TrimRight(b_);
         // The blank behind the text only where the field has room for it.
         if (static_cast<int>(b_.size()) < width_) b_ += ' ';
         p_ = std::max(1, std::min(static_cast<int>(b_.size()), width_));

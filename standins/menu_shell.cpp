@@ -1,11 +1,11 @@
 #include "standins/menu_shell.hpp"
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <system_error>
 
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
@@ -32,17 +32,11 @@ int RunOne(const std::string& command, std::vector<std::string>* log) {
 }  // namespace
 
 std::optional<std::string> ShellRunCommand(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == ' ') ++i;
-  line.remove_prefix(i);
-  if (line.size() < 4) return std::nullopt;
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (std::toupper(static_cast<unsigned char>(line[k])) != "RUN"[k]) return std::nullopt;
+  const std::string text = platform::TrimLeft(line);
+  if (text.size() < 4 || platform::AsciiUpper(text.substr(0, 3)) != "RUN" || text[3] != ' ') {
+    return std::nullopt;
   }
-  if (line[3] != ' ') return std::nullopt;
-  std::string command(line.substr(4));
-  while (!command.empty() && command.front() == ' ') command.erase(command.begin());
-  while (!command.empty() && command.back() == ' ') command.pop_back();
+  std::string command = platform::Trim(std::string_view(text).substr(4));
   if (command.empty()) return std::nullopt;
   return command;
 }

@@ -24,6 +24,7 @@
 #include "glrate/block_policy_check.hpp"
 #include "glrate/program_data.hpp"
 #include "glrate/rater_shared_block.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/chain.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
@@ -35,11 +36,6 @@
 namespace {
 
 using namespace zq;
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The status names as the pass's program data holds them (items 444-454).
 std::array<std::string, 11> StatusNames() {
@@ -124,7 +120,7 @@ void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWo
     for (std::size_t m = 0; m < b.policy.manual.manualReals.size(); ++m) {
       if (b.policy.manual.manualReals[m][0] == 0.0f && b.policy.manual.manualReals[m][1] == 0.0f)
         continue;
-      std::cout << " [" << Trimmed(b.policy.manual.manualLabels[m]) << " "
+      std::cout << " [" << platform::TrimRight(b.policy.manual.manualLabels[m]) << " "
                 << Number(b.policy.manual.manualReals[m][0], "%.2f") << " -> "
                 << Number(b.policy.manual.manualReals[m][1], "%.2f") << "]";
     }
@@ -132,7 +128,7 @@ void PrintBlockPolicy(const glrate::RaterSharedBlock& b, const formats::PolicyWo
   }
   if (b.memoRecordNumber() != 0) {
     std::cout << "    block memo record " << b.memoRecordNumber() << ": \""
-              << Trimmed(b.policy.memo.memoText) << "\"\n";
+              << platform::TrimRight(b.policy.memo.memoText) << "\"\n";
   }
   const std::vector<std::string> disagreements = glrate::PolicyValueDisagreements(b, policy);
   if (disagreements.empty()) {
@@ -155,9 +151,9 @@ void PrintPolicy(const formats::PolicyWorkFile& policy) {
   const formats::PolicyHeaderRecord& h = policy.header;
   static constexpr std::array<const char*, 3> kSublines = {
       "premises/operations", "products/completed operations", "owners/contractors protective"};
-  std::cout << "  refreshed policy  " << Trimmed(h.fileBaseName) << ", rated under revision "
-            << Trimmed(h.revisionId) << ", " << h.headerInts[9] << " records, policy status "
-            << Status(h.headerInts[11]) << "\n";
+  std::cout << "  refreshed policy  " << platform::TrimRight(h.fileBaseName)
+            << ", rated under revision " << platform::TrimRight(h.revisionId) << ", "
+            << h.headerInts[9] << " records, policy status " << Status(h.headerInts[11]) << "\n";
   for (std::size_t s = 0; s < kSublines.size(); ++s) {
     std::cout << "    subline " << s << " " << kSublines[s] << ": " << Status(h.headerInts[s])
               << ", " << h.groups[s].ints[3] << " active lines, increased-limits factors "
@@ -176,7 +172,7 @@ void PrintPolicy(const formats::PolicyWorkFile& policy) {
       for (std::size_t k = 1; k < line->lineFactors.size(); ++k) {
         std::cout << " " << Number(line->lineFactors[k]);
       }
-      std::cout << "\n      " << Trimmed(line->lineTexts[0]) << "\n      premium New "
+      std::cout << "\n      " << platform::TrimRight(line->lineTexts[0]) << "\n      premium New "
                 << Number(line->worksheet[0][18], "%.2f") << ", Old "
                 << Number(line->worksheet[0][19], "%.2f") << "\n";
     } else if (const auto* package = std::get_if<formats::PolicyStatusRecord>(&record)) {
@@ -188,7 +184,7 @@ void PrintPolicy(const formats::PolicyWorkFile& policy) {
                 << Status(manual->manualSubStatus) << ":";
       for (std::size_t m = 0; m < manual->manualReals.size(); ++m) {
         if (manual->manualReals[m][0] == 0.0f && manual->manualReals[m][1] == 0.0f) continue;
-        std::cout << " [" << Trimmed(manual->manualLabels[m]) << " "
+        std::cout << " [" << platform::TrimRight(manual->manualLabels[m]) << " "
                   << Number(manual->manualReals[m][0], "%.2f") << " -> "
                   << Number(manual->manualReals[m][1], "%.2f") << "]";
       }
@@ -221,7 +217,7 @@ void PrintReceived(platform::HandOver& handOver) {
       for (const std::string& word : b.lineChangeWords) std::cout << " \"" << word << "\"";
     }
     std::cout << "\n";
-    std::cout << "  revision id       " << Trimmed(b.revisionId) << "\n"
+    std::cout << "  revision id       " << platform::TrimRight(b.revisionId) << "\n"
               << "  hand-over values  handOver1 " << b.handOver1() << ", handOver2 "
               << b.handOver2() << ", handOver3 " << b.handOver3() << ", handOver4 " << b.handOver4()
               << ", classRefreshDone " << b.classRefreshDone() << "\n"
@@ -229,7 +225,7 @@ void PrintReceived(platform::HandOver& handOver) {
               << "  policy files      " << b.policyFileName << ", " << b.regionFileName << "\n"
               << "  loss-cost rating  " << b.lossCostFlag
               << " (revision marks it: " << b.lossCostRevision << ", multiplier file "
-              << Trimmed(b.multiplierFileName) << ")\n"
+              << platform::TrimRight(b.multiplierFileName) << ")\n"
               << "  rating tables     " << b.ratingMatrix[6][0] << " index columns, "
               << b.classGroupList.Count() << " class groups, " << b.codeFactorTables.CodeFactorCount
               << " codes, " << b.territoryTables.TerritoryCount << " territories, "

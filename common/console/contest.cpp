@@ -7,6 +7,7 @@
 #include "common/console/screen_driver.hpp"
 #include "common/console/screen_header.hpp"
 #include "common/console/screen_output.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 
 namespace zq::common {
@@ -98,8 +99,7 @@ void RunConsoleTrial(platform::Console& console) {
       case 3:
         ask(kName);
         if (p.answerChanged != 0) {
-          name = p.answerText;  // cut or padded to eight characters
-          while (!name.empty() && name.back() == ' ') name.pop_back();
+          name = platform::TrimRight(p.answerText);  // cut or padded to eight characters
         }
         break;
       case 4:

@@ -7,6 +7,7 @@
 #include "common/console/menu.hpp"
 #include "common/console/screen_header.hpp"
 #include "common/console/screen_output.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/basic_number.hpp"
 #include "platform/command_shell.hpp"
 #include "platform/resident_utility.hpp"
@@ -47,11 +48,6 @@ void StoreNumber(const AnswerVariable& variable, std::int16_t type, float value)
   } else if (const auto* f = std::get_if<float*>(&variable)) {
     **f = choice;
   }
-}
-
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 Key ReadKeyOrBreak(platform::Console& console) {
@@ -290,8 +286,8 @@ void ScreenDriver::Ask(ScreenDriverParameters& p) {
       }
 
       if (type == PROMPT_TEXT) {
-        a = TrimTrailingBlanks(std::move(a));
-        if (n == 0) x = TrimTrailingBlanks(std::move(x));
+        a = platform::TrimRight(std::move(a));
+        if (n == 0) x = platform::TrimRight(std::move(x));
         if (n != 0 && static_cast<int>(a.size()) != n) {
           if (count > 0) {
             reject();

@@ -8,7 +8,7 @@
 
 namespace zq::common {
 
-int DosCodeFromErrno(int err, const std::filesystem::path& hostPath) {
+int DosFunctionCodeFromErrno(int err, const std::filesystem::path& hostPath) {
   switch (err) {
     case ENOENT: {
       if (hostPath.empty()) return dos_code::kFileNotFound;
@@ -43,7 +43,7 @@ int DosCodeFromErrno(int err, const std::filesystem::path& hostPath) {
   }
 }
 
-int DosCodeFromRuntime(int runtimeCode) {
+int DosFunctionCodeFromRuntime(int runtimeCode) {
   namespace rt = platform::dos_error;
   switch (runtimeCode) {
     case rt::kFileNotFound:
@@ -73,7 +73,7 @@ HostPathResult ResolveDosPath(std::string_view dosPath) {
   try {
     result.path = platform::HostPath(dosPath);
   } catch (const platform::DosError& e) {
-    result.status = DosCodeFromRuntime(e.code());
+    result.status = DosFunctionCodeFromRuntime(e.code());
   } catch (const std::exception&) {
     result.status = dos_code::kGeneralFailure;
   }

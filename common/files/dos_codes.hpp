@@ -28,11 +28,11 @@ inline constexpr int kInvalidParameter = 87;
 // The DOS code of a failed host file operation. A missing entry is "file
 // not found" when its directory exists and "path not found" otherwise, as
 // DOS tells them apart.
-int DosCodeFromErrno(int err, const std::filesystem::path& hostPath = {});
+int DosFunctionCodeFromErrno(int err, const std::filesystem::path& hostPath = {});
 
 // The DOS code of a runtime error raised by the platform layer (an
 // unmapped drive, a bad name, ...).
-int DosCodeFromRuntime(int runtimeCode);
+int DosFunctionCodeFromRuntime(int runtimeCode);
 
 // The host path of a DOS path through the process's drive map, or the DOS
 // code of why there is none. The path ends at its first zero byte.

@@ -12,17 +12,12 @@
 
 #include "common/files/dos_codes.hpp"
 #include "common/files/locks.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 
 namespace zq::common {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view UpToZero(std::string_view text) {
   const std::size_t zero = text.find('\0');
@@ -51,7 +46,7 @@ std::string FixedForm(std::string_view text) {
                   out.begin() + static_cast<std::ptrdiff_t>(at + width), '?');
         return;
       }
-      out[at + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
+      out[at + i] = platform::AsciiUpper(part[i]);
     }
   };
   fill(text.substr(0, dot), 0, 8);
@@ -90,7 +85,7 @@ DiskFreeSpace GetDiskFreeSpace(std::string_view drive) {
 int SelectDrive(std::string& drive) {
   if (drive.empty()) return select_drive::kEmpty;
   platform::DriveMap& drives = platform::Drives();
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+  const char letter = platform::AsciiUpper(drive[0]);
   if (letter >= 'A' && letter <= 'Z' && drives.IsMapped(letter)) {
     drives.SetCurrentDrive(letter);
     if (drives.CurrentDrive() == letter) return select_drive::kSelected;
@@ -149,7 +144,7 @@ std::vector<std::string> MatchingFileNames(std::string_view dosPattern) {
     // A search of normal files passes over the hidden and system ones.
     const int stored = StoredAttributes(it->path());
     if (stored >= 0 && (stored & (dos_attribute::kHidden | dos_attribute::kSystem)) != 0) continue;
-    if (MatchesDosPattern(pattern, hostName)) names.push_back(Upper(hostName));
+    if (MatchesDosPattern(pattern, hostName)) names.push_back(platform::AsciiUpper(hostName));
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -184,21 +179,22 @@ int RenameFile(std::string_view oldName, std::string_view newName) {
       return dos_code::kNotSameDevice;
     }
   } catch (const platform::DosError& e) {
-    return DosCodeFromRuntime(e.code());
+    return DosFunctionCodeFromRuntime(e.code());
   }
   const HostPathResult from = ResolveDosPath(oldName);
   if (from.status != 0) return from.status;
   const HostPathResult to = ResolveDosPath(newName);
   if (to.status != 0) return to.status;
   struct stat st {};
-  if (::lstat(from.path.c_str(), &st) != 0) return DosCodeFromErrno(errno, from.path);
+  if (::lstat(from.path.c_str(), &st) != 0) return DosFunctionCodeFromErrno(errno, from.path);
   if (::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) == 0) {
     return 0;
   }
-  if (errno != EINVAL && errno != ENOSYS) return DosCodeFromErrno(errno, to.path);
+  if (errno != EINVAL && errno != ENOSYS) return DosFunctionCodeFromErrno(errno, to.path);
   // A file system without the atomic form: check, then rename.
   if (::lstat(to.path.c_str(), &st) == 0) return dos_code::kAccessDenied;
-  if (::rename(from.path.c_str(), to.path.c_str()) != 0) return DosCodeFromErrno(errno, to.path);
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0)
+    return DosFunctionCodeFromErrno(errno, to.path);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "common/files/dos_codes.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 
@@ -21,22 +22,10 @@ namespace {
 
 constexpr const char* kAttributeName = "user.DOSATTRIB";
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return std::string(text.substr(0, end));
-}
-
 // "F" -> "F:"; "" when there is no drive letter at all.
 std::string DrivePrefix(std::string_view drive) {
-  std::string out = TrimRight(drive);
-  if (out.empty() || !std::isalpha(static_cast<unsigned char>(out[0]))) return {};
+  std::string out = platform::TrimRight(drive, platform::kBlanksAndZeros);
+  if (out.empty() || !platform::IsAsciiLetter(out[0])) return {};
   if (out.back() != ':') out += ':';
   return out;
 }
@@ -60,7 +49,7 @@ LockPaths ResolveLock(std::string_view drive, std::string_view directory, int na
     paths.status = dos_code::kInvalidDrive;
     return paths;
   }
-  const std::string dir = prefix + TrimRight(directory);
+  const std::string dir = prefix + platform::TrimRight(directory, platform::kBlanksAndZeros);
   HostPathResult host = ResolveDosPath(dir);
   if (host.status != 0) {
     paths.status = host.status;
@@ -97,14 +86,15 @@ int StoredAttributes(const std::filesystem::path& path) {
 std::string LockUserName(int nameMode) {
   std::string name;
   if (const char* zqu = std::getenv("ZQU"); zqu != nullptr && *zqu != '\0') {
-    name = TrimRight(std::string_view(zqu).substr(0, 15));
+    name = platform::TrimRight(std::string_view(zqu).substr(0, 15), platform::kBlanksAndZeros);
   } else {
     std::array<char, 256> host{};
     if (::gethostname(host.data(), host.size() - 1) != 0) host[0] = '\0';
     std::string machine(host.data());
     machine.resize(15, ' ');  // the machine name is 15 characters, blank-padded
-    name = TrimRight(nameMode == 1 ? std::string_view(machine).substr(1, 11)
-                                   : std::string_view(machine));
+    name = platform::TrimRight(
+        nameMode == 1 ? std::string_view(machine).substr(1, 11) : std::string_view(machine),
+        platform::kBlanksAndZeros);
   }
   if (name.size() > 8) name = name.substr(0, 8) + "." + name.substr(8, 3);
   return name;
@@ -155,7 +145,9 @@ int LockWorkDirectory(std::string_view secondDrive, std::string_view drive,
                       std::string_view directory, int nameMode) {
   const int result = AcquireLockEntry(drive, directory, nameMode);
   // "c" and "C" name one drive, whose lock was just taken and must stay.
-  if (result == lock_status::kTaken && Upper(TrimRight(secondDrive)) != Upper(TrimRight(drive))) {
+  if (result == lock_status::kTaken &&
+      platform::AsciiUpper(platform::TrimRight(secondDrive, platform::kBlanksAndZeros)) !=
+          platform::AsciiUpper(platform::TrimRight(drive, platform::kBlanksAndZeros))) {
     RemoveLock(secondDrive, directory, nameMode);
   }
   if (result == lock_status::kOwnEntry) {
@@ -170,20 +162,21 @@ int LockWorkDirectory(std::string_view secondDrive, std::string_view drive,
 }
 
 int LocksMakeDirectory(std::string_view path) {
-  const HostPathResult host = ResolveDosPath(TrimRight(path));
+  const HostPathResult host = ResolveDosPath(platform::TrimRight(path, platform::kBlanksAndZeros));
   if (host.status != 0) return host.status;
   if (::mkdir(host.path.c_str(), 0777) == 0) return 0;
-  return errno == ENOENT ? dos_code::kPathNotFound : DosCodeFromErrno(errno, host.path);
+  return errno == ENOENT ? dos_code::kPathNotFound : DosFunctionCodeFromErrno(errno, host.path);
 }
 
 int LocksRemoveDirectory(std::string_view path) {
-  const std::string dosPath = TrimRight(path);
+  const std::string dosPath = platform::TrimRight(path, platform::kBlanksAndZeros);
   platform::DriveMap& drives = platform::Drives();
   try {
     // DOS refuses to remove the current directory of a drive.
     const platform::DosPath abs = drives.Absolute(dosPath);
     const platform::DosPath current = drives.Absolute(std::string(1, abs.drive) + ":.");
-    if (!abs.components.empty() && Upper(abs.ToString()) == Upper(current.ToString())) {
+    if (!abs.components.empty() &&
+        platform::AsciiUpper(abs.ToString()) == platform::AsciiUpper(current.ToString())) {
       return dos_code::kCurrentDirectory;
     }
   } catch (const std::exception&) {
@@ -192,15 +185,15 @@ int LocksRemoveDirectory(std::string_view path) {
   const HostPathResult host = ResolveDosPath(dosPath);
   if (host.status != 0) return host.status;
   if (::rmdir(host.path.c_str()) == 0) return 0;
-  return errno == ENOENT ? dos_code::kPathNotFound : DosCodeFromErrno(errno, host.path);
+  return errno == ENOENT ? dos_code::kPathNotFound : DosFunctionCodeFromErrno(errno, host.path);
 }
 
 int LocksChangeDirectory(std::string_view path) {
   try {
-    platform::Drives().ChangeDirectory(TrimRight(path));
+    platform::Drives().ChangeDirectory(platform::TrimRight(path, platform::kBlanksAndZeros));
   } catch (const platform::DosError& e) {
     return e.code() == platform::dos_error::kPathNotFound ? dos_code::kPathNotFound
-                                                          : DosCodeFromRuntime(e.code());
+                                                          : DosFunctionCodeFromRuntime(e.code());
   } catch (const std::exception&) {
     return dos_code::kGeneralFailure;
   }
@@ -210,9 +203,9 @@ int LocksChangeDirectory(std::string_view path) {
 int DeleteFile(std::string_view name) {
   int mask = dos_attribute::kReadOnly;
   if (const int status = ClearFileAttributes(name, mask); status != 0) return status;
-  const HostPathResult host = ResolveDosPath(TrimRight(name));
+  const HostPathResult host = ResolveDosPath(platform::TrimRight(name, platform::kBlanksAndZeros));
   if (host.status != 0) return host.status;
-  if (::unlink(host.path.c_str()) != 0) return DosCodeFromErrno(errno, host.path);
+  if (::unlink(host.path.c_str()) != 0) return DosFunctionCodeFromErrno(errno, host.path);
   return 0;
 }
 
@@ -222,7 +215,7 @@ int IsRemoteDrive(std::string_view drive) {
   }
   const std::string prefix = DrivePrefix(drive);
   if (prefix.empty()) return 0;
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(prefix[0])));
+  const char letter = platform::AsciiUpper(prefix[0]);
   platform::DriveMap& drives = platform::Drives();
   if (!drives.IsMapped(letter)) return 0;
   struct statfs fs {};
@@ -251,7 +244,7 @@ int IsRemoteDrive(std::string_view drive) {
 }
 
 int GetFileAttributes(std::string_view name) {
-  const HostPathResult host = ResolveDosPath(TrimRight(name));
+  const HostPathResult host = ResolveDosPath(platform::TrimRight(name, platform::kBlanksAndZeros));
   if (host.status != 0) return -1;
   struct stat st {};
   if (::stat(host.path.c_str(), &st) != 0) return -1;
@@ -265,10 +258,10 @@ int GetFileAttributes(std::string_view name) {
 }
 
 int SetFileAttributes(std::string_view name, int attributes) {
-  const HostPathResult host = ResolveDosPath(TrimRight(name));
+  const HostPathResult host = ResolveDosPath(platform::TrimRight(name, platform::kBlanksAndZeros));
   if (host.status != 0) return host.status;
   struct stat st {};
-  if (::stat(host.path.c_str(), &st) != 0) return DosCodeFromErrno(errno, host.path);
+  if (::stat(host.path.c_str(), &st) != 0) return DosFunctionCodeFromErrno(errno, host.path);
   const bool directory = S_ISDIR(st.st_mode);
   if (attributes < 0 || attributes > 0xFF || (attributes & dos_attribute::kVolume) != 0 ||
       ((attributes & dos_attribute::kDirectory) != 0 && !directory)) {
@@ -286,7 +279,7 @@ int SetFileAttributes(std::string_view name, int attributes) {
       (attributes & dos_attribute::kReadOnly) ? (original & ~mode_t{0222}) : writable;
   // Setting an extended attribute needs write permission.
   if ((original & S_IWUSR) == 0 && ::chmod(host.path.c_str(), writable) != 0) {
-    return DosCodeFromErrno(errno, host.path);
+    return DosFunctionCodeFromErrno(errno, host.path);
   }
   char value[8];
   std::snprintf(value, sizeof value, "0x%02X", attributes);
@@ -295,15 +288,16 @@ int SetFileAttributes(std::string_view name, int attributes) {
     const int keptWithoutXattr = dos_attribute::kReadOnly | dos_attribute::kArchive;
     if (!XattrUnsupported(err) || (attributes & ~keptWithoutXattr) != 0) {
       ::chmod(host.path.c_str(), original);
-      return XattrUnsupported(err) ? dos_code::kAccessDenied : DosCodeFromErrno(err, host.path);
+      return XattrUnsupported(err) ? dos_code::kAccessDenied
+                                   : DosFunctionCodeFromErrno(err, host.path);
     }
   }
-  if (::chmod(host.path.c_str(), wanted) != 0) return DosCodeFromErrno(errno, host.path);
+  if (::chmod(host.path.c_str(), wanted) != 0) return DosFunctionCodeFromErrno(errno, host.path);
   return 0;
 }
 
 bool IsNeverReadOnlyName(std::string_view name) {
-  const std::string upper = Upper(name);
+  const std::string upper = platform::AsciiUpper(name);
   return upper.find("ZQDF") != std::string::npos || upper.find("ZQFREE") != std::string::npos ||
          upper.find("TULWEX") != std::string::npos;
 }
@@ -321,10 +315,11 @@ int SetDataFileAttributes(std::string_view name, int& attributes) {
 int ClearFileAttributes(std::string_view name, int& mask) {
   const int current = GetFileAttributes(name);
   if (current < 0) {
-    const HostPathResult host = ResolveDosPath(TrimRight(name));
+    const HostPathResult host =
+        ResolveDosPath(platform::TrimRight(name, platform::kBlanksAndZeros));
     if (host.status != 0) return host.status;
     struct stat st {};
-    return ::stat(host.path.c_str(), &st) != 0 ? DosCodeFromErrno(errno, host.path)
+    return ::stat(host.path.c_str(), &st) != 0 ? DosFunctionCodeFromErrno(errno, host.path)
                                                : dos_code::kAccessDenied;
   }
   mask = current & ~mask;
@@ -333,7 +328,7 @@ int ClearFileAttributes(std::string_view name, int& mask) {
 
 void FindFirstFileName(int mode, std::string& pattern, FindBuffer& buffer) {
   if (mode == 1) {
-    buffer.names = MatchingFileNames(TrimRight(pattern));
+    buffer.names = MatchingFileNames(platform::TrimRight(pattern, platform::kBlanksAndZeros));
     buffer.next = 0;
     buffer.active = true;
   }

@@ -110,7 +110,7 @@ int LoadMatchingRecords(const LoaderFileTexts& fileTexts, LoaderControl& control
     const HostPathResult host = ResolveDosPath(name);
     if (host.status != 0) return finish(host.status + 1);
     const int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return finish(DosCodeFromErrno(errno, host.path) + 1);
+    if (fd < 0) return finish(DosFunctionCodeFromErrno(errno, host.path) + 1);
     file.fd_ = fd;
     file.name_ = name;
     file.recordLength_ = length;
@@ -136,7 +136,7 @@ int LoadMatchingRecords(const LoaderFileTexts& fileTexts, LoaderControl& control
         if (n < 0) {
           if (errno == EINTR) continue;
           file.recordsInBlock_ = 0;
-          return finish(DosCodeFromErrno(errno) + 1);
+          return finish(DosFunctionCodeFromErrno(errno) + 1);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/files/dos_codes.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/file_calls.hpp"
 #include "platform/replacement_file.hpp"
 
@@ -21,7 +22,7 @@ namespace {
 // The status of a failed write: a full disk is a short write.
 int WriteStatus(int err) {
   return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? sort_status::kShortWrite
-                                                          : DosCodeFromErrno(err);
+                                                          : DosFunctionCodeFromErrno(err);
 }
 
 int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -237,12 +238,12 @@ int RecordSorter::WriteTable(const std::filesystem::path& path, bool replace) {
   if (replace) {
     if (const int err = replacement.Create(path, platform::ReplacementFile::ReadOnly::kReplace);
         err != 0) {
-      return DosCodeFromErrno(err, path);
+      return DosFunctionCodeFromErrno(err, path);
     }
     fd = replacement.Descriptor();
   } else {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return DosCodeFromErrno(errno, path);
+    if (fd < 0) return DosFunctionCodeFromErrno(errno, path);
   }
   // Gathered into large blocks, one write each.
   const std::size_t perBlock = std::max<std::size_t>(1, (std::size_t{1} << 20) / recordLength_);
@@ -298,7 +299,7 @@ int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
     }
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      const int code = DosCodeFromErrno(errno, host);
+      const int code = DosFunctionCodeFromErrno(errno, host);
       if (code == dos_code::kTooManyOpenFiles && inputs.size() >= 3) {
         // Out of handles: merge the runs open now, less one handle for the output.
         ::close(inputs.back().fd);
@@ -338,7 +339,7 @@ int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
     }
     if (err == 0) break;
     out = -1;
-    status = DosCodeFromErrno(err, final ? finalPath : outPath);
+    status = DosFunctionCodeFromErrno(err, final ? finalPath : outPath);
     if (status != dos_code::kTooManyOpenFiles) break;
     if (inputs.size() < 3) {
       status = sort_status::kTooFewHandles;
@@ -361,7 +362,7 @@ int RecordSorter::MergeGroup(std::size_t first, std::size_t count, bool& final,
       std::max<std::size_t>(1, workAreaBytes_ / (k + 1) / recordLength_) * recordLength_;
   auto fill = [&](Input& in) {
     const ssize_t got = ReadFull(in.fd, in.buffer.data(), in.buffer.size());
-    if (got < 0) return DosCodeFromErrno(errno);
+    if (got < 0) return DosFunctionCodeFromErrno(errno);
     in.records = static_cast<std::size_t>(got) / recordLength_;
     in.position = 0;
     in.exhausted = in.records == 0;
@@ -475,8 +476,7 @@ void RecordSorter::Command(SortControl& control, std::string_view record) {
       if (named_) RemovePendingRuns();  // an unfinished sort
       Reset();
       runFilesWritten_ = 0;
-      std::string name(record.substr(0, record.find('\0')));
-      while (!name.empty() && name.back() == ' ') name.pop_back();
+      const std::string name = platform::TrimRight(record.substr(0, record.find('\0')));
       status = SetUp(control);
       if (status == 0 && name.empty()) status = sort_status::kBadLengths;
       if (status != 0) {

@@ -4,11 +4,11 @@
 #include <archive_entry.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <memory>
 
+#include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/program_runner.hpp"
@@ -16,11 +16,6 @@
 
 namespace zq::platform {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void Say(int fd, const std::string& text) {
   if (fd < 0) return;
@@ -64,7 +59,7 @@ struct Request {
 
 // 0 or the exit code of a request that cannot be read.
 int ParseRequest(const std::vector<std::string>& arguments, Request& request, int out) {
-  if (arguments.size() < 2 || arguments.size() > 3 || Upper(arguments[0]) != "-O") {
+  if (arguments.size() < 2 || arguments.size() > 3 || AsciiUpper(arguments[0]) != "-O") {
     Say(out, "Usage: -o @LIST [DIR] or -o DIR NAME");
     return extractor_exit::kBadArguments;
   }
@@ -78,11 +73,10 @@ int ParseRequest(const std::vector<std::string>& arguments, Request& request, in
       Say(out, "Cannot read the list " + arguments[1].substr(1) + ": " + e.what());
       return extractor_exit::kBadArguments;
     }
-    for (std::string& line : lines) {
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-      const std::size_t start = line.find_first_not_of(" \t");
-      if (start == std::string::npos) continue;
-      wanted.push_back(line.substr(start));
+    for (const std::string& line : lines) {
+      std::string name = Trim(line, kBlanksAndTabs, kBlanksAndTabs);
+      if (name.empty()) continue;
+      wanted.push_back(std::move(name));
     }
   } else if (arguments.size() == 3) {
     request.directory = arguments[1];
@@ -95,7 +89,7 @@ int ParseRequest(const std::vector<std::string>& arguments, Request& request, in
       Say(out, "Bad file name in the request: " + name);
       return extractor_exit::kBadMemberName;
     }
-    request.names.push_back(Upper(name));
+    request.names.push_back(AsciiUpper(name));
   }
   return 0;
 }
@@ -130,7 +124,7 @@ int ExtractRevisionArchive(const std::filesystem::path& archivePath,
         Say(out, "Refused: the archive holds a member that is no plain file name: " + name);
         return extractor_exit::kBadMemberName;
       }
-      const std::string key = Upper(name);
+      const std::string key = AsciiUpper(name);
       bool asked = false;
       for (const std::string& n : request.names) asked = asked || n == key;
       if (!asked || members.contains(key)) {
