@@ -179,8 +179,12 @@ void CheckSlot(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile& file
               b.slot.limitCells[set][cell], line->limitCells[set][cell]);
     }
   }
-  // The single-module passes store no line flags.
-  if (b.layout != kSingleModuleLayout) c.Int("line flags", b.slot.lineFlags, line->lineFlags);
+  // The single-module passes store no line flags, nor do the older
+  // generation-17 codecs, which leave bytes 618-619 blank.
+  constexpr std::int16_t kBlankWord = 0x2020;
+  const bool flagsStored = b.layout != kSingleModuleLayout &&
+                           !(b.layout == kGeneration17Layout && line->lineFlags == kBlankWord);
+  if (flagsStored) c.Int("line flags", b.slot.lineFlags, line->lineFlags);
   c.Text("line code 1", b.slot.lineCodes[1], line->lineCodes[1]);
 }
 

@@ -77,6 +77,10 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     EXPECT_EQ(log.find(" 0 rating rows\n") == std::string::npos, settings->ReadsNyRatingRows())
         << log;
     EXPECT_EQ(log.find(" 0 codes, ") == std::string::npos, settings->ReadsCodeFactorFile()) << log;
+    // What the block carries of the refreshed policy agrees with the file
+    // the pass handed over, in every build's forms.
+    EXPECT_NE(log.find("  the block's policy values agree with file #2\n"), std::string::npos)
+        << log;
     platform::UnsetEnvironment("ZQ_KEYS");
     platform::UnsetEnvironment("ZQ_TRANSCRIPT");
   }
