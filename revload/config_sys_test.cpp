@@ -40,3 +40,28 @@ TEST(ConfigSysTest, MissingIsEmptyAndUnreadableIsLeft) {
 
 }  // namespace
 }  // namespace zq::revload
+
+#include "platform/file_fault_testing.hpp"
+
+namespace zq::revload {
+namespace {
+
+TEST(ConfigSysTest, EveryFailedCallKeepsTheOldFileOrWritesTheNewOneWhole) {
+  common::testing::ScratchDrives drives;
+  const auto path = drives.C() / "CONFIG.SYS";
+  const std::string old = "FILES=15\r\nBUFFERS=20\r\n";
+  const std::string fixed = "BUFFERS=20\r\nFILES=20\r\n";
+  platform::SweepFileFaults(
+      [&] { common::testing::ScratchDrives::Write(path, old); },
+      [&](bool) { FixConfigSys("C:\\CONFIG.SYS"); },
+      [&](const platform::FileFault&) {
+        const std::string now = common::testing::ScratchDrives::Read(path);
+        EXPECT_TRUE(now == old || now == fixed) << now;
+        for (const auto& entry : std::filesystem::directory_iterator(drives.C())) {
+          EXPECT_EQ(entry.path().filename(), "CONFIG.SYS");  // nothing left beside it
+        }
+      });
+}
+
+}  // namespace
+}  // namespace zq::revload

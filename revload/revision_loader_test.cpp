@@ -308,3 +308,30 @@ TEST_F(LoaderTest, AnErrorAfterStartUpEndsThroughTheErrorHandler) {
 
 }  // namespace
 }  // namespace zq::revload
+
+#include "platform/file_fault_testing.hpp"
+
+namespace zq::revload {
+namespace {
+
+TEST_F(LoaderTest, EveryFailedCallOfTheSortKeepsTheListOldOrSortedWhole) {
+  std::vector<formats::RevisionRecord> records = {DiskRevision("NY", 7, "GL0194", "", {}),
+                                                  DiskRevision("  ", 0, "FREE", "", {}),
+                                                  DiskRevision("AL", 1, "PR01", "", {})};
+  formats::RevisionListHeader unsorted = fixtures::SortedRevisionListHeader({});
+  unsorted.MarkUnsorted();
+  fixtures::WriteRevisionList(Zq() / "ZQREV", unsorted, records);
+  const auto old = platform::ReadWholeFile(Zq() / "ZQREV");
+  Run("C:", "{ENTER}");
+  const auto sorted = platform::ReadWholeFile(Zq() / "ZQREV");
+  ASSERT_NE(sorted, old);
+  platform::SweepFileFaults([&] { platform::ReplaceFile(Zq() / "ZQREV", old); },
+                            [&](bool) { Run("C:", "{ENTER}{ENTER}"); },
+                            [&](const platform::FileFault&) {
+                              const auto now = platform::ReadWholeFile(Zq() / "ZQREV");
+                              EXPECT_TRUE(now == old || now == sorted);
+                            });
+}
+
+}  // namespace
+}  // namespace zq::revload

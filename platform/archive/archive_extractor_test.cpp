@@ -143,3 +143,49 @@ TEST_F(ArchiveExtractorTest, AFullDiskIsFifty) {
 
 }  // namespace
 }  // namespace zq::platform
+
+#include "platform/file_fault_testing.hpp"
+
+namespace zq::platform {
+namespace {
+
+TEST_F(ArchiveExtractorTest, AWriteThatFindsTheDiskFullIsFifty) {
+  WriteZipArchive(Zq() / "GL.NY", {{"A.DAT", Bytes("new a")}});
+  List({"A.DAT"});
+  FileFaultInjection fault(FileCall::kWrite, 1, ENOSPC);
+  EXPECT_EQ(Extract(Zq() / "GL.NY", {"-o", "@FLE.LST"}), extractor_exit::kDiskFull);
+  EXPECT_TRUE(fault.Fired());
+  EXPECT_FALSE(fs::exists(Zq() / "A.DAT"));
+}
+
+TEST_F(ArchiveExtractorTest, EveryFailedCallLeavesEachTargetOldOrWholeAndFailsTheExit) {
+  WriteZipArchive(Zq() / "GL.NY", {{"A.DAT", Bytes("new a")}, {"B.DAT", Bytes("new b")}});
+  List({"A.DAT", "B.DAT"});
+  SweepFileFaults(
+      [&] {
+        ReplaceFile(Zq() / "A.DAT", Bytes("old a"));
+        ReplaceFile(Zq() / "B.DAT", Bytes("old b"));
+      },
+      [&](bool faulted) {
+        const int code = Extract(Zq() / "GL.NY", {"-o", "@FLE.LST"});
+        if (faulted) {
+          EXPECT_GT(code, 0);
+        } else {
+          EXPECT_EQ(code, 0);
+        }
+      },
+      [&](const FileFault& fault) {
+        for (const char* n : {"A.DAT", "B.DAT"}) {
+          const std::string now = Read(Zq() / n);
+          EXPECT_TRUE(now == std::string("old ") + static_cast<char>(std::tolower(n[0])) ||
+                      now == std::string("new ") + static_cast<char>(std::tolower(n[0])))
+              << n << ": " << now;
+        }
+        if (fault.error == ENOSPC && fault.kind == FileCall::kWrite) {
+          EXPECT_EQ(Extract(Zq() / "GL.NY", {"-o", "@FLE.LST"}), 0);  // and it recovers
+        }
+      });
+}
+
+}  // namespace
+}  // namespace zq::platform
