@@ -74,8 +74,6 @@ constexpr std::array<std::string_view, 26> kLowerWords = {" file not present",
                                                           "(plur)",
                                                           "(max)",
                                                           "(# entries)"};
-constexpr int kWordT = 27 + ('t' - 'a');
-constexpr int kWordD = 27 + ('d' - 'a');
 
 constexpr std::string_view kTitle = "New Program Disk";
 
