@@ -73,10 +73,11 @@ int RunShellHandover(const std::string& dosPath, std::vector<std::string>* log) 
     if (ec) platform::ThrowErrno(ec.value(), "delete", host.string());
     const std::vector<std::string> commands = ShellRunOrder(lines);
     if (commands.empty()) return last;
+    // The extractions stop at the first that fails: its code is the one
+    // the waiting program is given.
     int extraction = 0;
-    for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
-      const int status = RunOne(commands[i], log);
-      if (extraction == 0) extraction = status;
+    for (std::size_t i = 0; i + 1 < commands.size() && extraction == 0; ++i) {
+      extraction = RunOne(commands[i], log);
     }
     if (commands.size() > 1) platform::SetEnvironment("KELVERR", KelvErrText(extraction));
     last = RunOne(commands.back(), log);

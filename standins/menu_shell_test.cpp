@@ -46,16 +46,15 @@ TEST(MenuShellTest, RunsTheLinesSetsKelvErrAndPicksUpNewLines) {
                             {"/usr/bin/env", "ENV.EXE"}}) {
     std::filesystem::copy_file(from, dir.path() / "BIN" / name);
   }
-  ReplaceTextFile(dir.path() / "QWH", {"RUN C:\\BIN\\ENV.EXE >ENV.TXT", "RUN C:\\BIN\\FALSE.EXE",
+  ReplaceTextFile(dir.path() / "QWH", {"RUN C:\\BIN\\ENV.EXE >ENV.TXT",
                                        "RUN C:\\BIN\\ECHO.EXE RUN C:\\BIN\\ECHO.EXE again >>QWH.",
-                                       "RUN C:\\BIN\\NOSUCH.EXE"});
+                                       "RUN C:\\BIN\\FALSE.EXE", "RUN C:\\BIN\\NOSUCH.EXE"});
   SetEnvironment("KELVERR", "  0");
   std::vector<std::string> log;
   EXPECT_EQ(RunShellHandover("C:QWH.", &log), 0);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{
-                "C:\\BIN\\FALSE.EXE", "C:\\BIN\\ECHO.EXE RUN C:\\BIN\\ECHO.EXE again >>QWH.",
-                "C:\\BIN\\NOSUCH.EXE", "C:\\BIN\\ENV.EXE >ENV.TXT", "C:\\BIN\\ECHO.EXE again"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"C:\\BIN\\ECHO.EXE RUN C:\\BIN\\ECHO.EXE again >>QWH.",
+                                           "C:\\BIN\\FALSE.EXE", "C:\\BIN\\ENV.EXE >ENV.TXT",
+                                           "C:\\BIN\\ECHO.EXE again"}));  // NOSUCH never runs
   const std::vector<std::string> env = ReadTextLines(dir.path() / "ENV.TXT");
   EXPECT_NE(std::find(env.begin(), env.end(), "KELVERR=  1"), env.end());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "QWH"));
