@@ -1,6 +1,9 @@
 // The 80 x 25 colour text screen the programs draw on, and the keyboard.
 // Programs draw on an in-memory grid of cells; a backend shows it (a
 // terminal, or a transcript for scripted runs) and supplies the keys.
+// The grid is in screen.cpp, the console in console.cpp, the key notation
+// in key_script.cpp, and each backend in a file of its own
+// (script_backend.cpp, plain_terminal_backend.cpp, terminal_backend.cpp).
 #pragma once
 
 #include <array>

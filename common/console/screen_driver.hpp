@@ -59,9 +59,11 @@ class ScreenDriver {
   ScreenDriver(const ScreenDriver&) = delete;
   ScreenDriver& operator=(const ScreenDriver&) = delete;
 
-  // Asks slot p.promptSlot. The function keys F1 to F3 are expected to type
-  // keyText1 to keyText3 with a carriage return (the program sets them at
-  // start-up); the driver sets F10 to "|0" and a carriage return.
+  // Asks slot p.promptSlot in four steps: the slot's current value, the
+  // prompt shown, an answer read, the answer checked (asked again when it
+  // is refused, from the start after the command shell). The function keys F1 to F3 are expected to
+  // type keyText1 to keyText3 with a carriage return (the program sets them at start-up); the
+  // driver sets F10 to "|0" and a carriage return.
   void Ask(ScreenDriverParameters& p);
 
  protected:
@@ -81,6 +83,22 @@ class ScreenDriver {
   }
 
  private:
+  // The steps of Ask, in the order it runs them (screen_driver.cpp).
+  struct Slot;
+  struct CurrentValue;
+  struct AnswerField;
+  struct Answer;
+  enum class Outcome { kDone, kAskAgain, kRestart };
+
+  Slot SlotOf(ScreenDriverParameters& p) const;
+  CurrentValue CurrentValueOf(const Slot& slot, const ScreenDriverParameters& p) const;
+  AnswerField Show(const Slot& slot, ScreenDriverParameters& p, float value);
+  Answer Read(const Slot& slot, ScreenDriverParameters& p, CurrentValue& current,
+              const AnswerField& field);
+  Outcome Check(const Slot& slot, ScreenDriverParameters& p, CurrentValue& current,
+                const AnswerField& field, Answer& answer);
+  void SetColour(const ScreenDriverParameters& p, int index);
+
   platform::Console& console_;
 };
 

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/files/dos_attributes.hpp"
 #include "common/files/dos_codes.hpp"
-#include "common/files/locks.hpp"
 #include "platform/ascii_text.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"

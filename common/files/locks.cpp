@@ -20,8 +20,6 @@
 namespace zq::common {
 namespace {
 
-constexpr const char* kAttributeName = "user.DOSATTRIB";
-
 // "F" -> "F:"; "" when there is no drive letter at all.
 std::string DrivePrefix(std::string_view drive) {
   std::string out = platform::TrimRight(drive, platform::kBlanksAndZeros);
@@ -71,17 +69,6 @@ bool IsDirectory(const std::filesystem::path& path) {
 bool XattrUnsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
 
 }  // namespace
-
-int StoredAttributes(const std::filesystem::path& path) {
-  char value[32] = {};
-  const ssize_t n = ::getxattr(path.c_str(), kAttributeName, value, sizeof value - 1);
-  if (n < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return -1;
-  value[n] = '\0';
-  char* end = nullptr;
-  const long parsed = std::strtol(value + 2, &end, 16);
-  if (end == value + 2 || parsed < 0 || parsed > 0xFF) return -1;
-  return static_cast<int>(parsed);
-}
 
 std::string LockUserName(int nameMode) {
   std::string name;
@@ -283,7 +270,7 @@ int SetFileAttributes(std::string_view name, int attributes) {
   }
   char value[8];
   std::snprintf(value, sizeof value, "0x%02X", attributes);
-  if (::setxattr(host.path.c_str(), kAttributeName, value, std::strlen(value), 0) != 0) {
+  if (::setxattr(host.path.c_str(), kDosAttributeName, value, std::strlen(value), 0) != 0) {
     const int err = errno;
     const int keptWithoutXattr = dos_attribute::kReadOnly | dos_attribute::kArchive;
     if (!XattrUnsupported(err) || (attributes & ~keptWithoutXattr) != 0) {

@@ -20,20 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/dos_attributes.hpp"
 #include "common/files/dos_services.hpp"
 
 namespace zq::common {
-
-// DOS attribute bits; the values are DOS's and must not change.
-namespace dos_attribute {
-inline constexpr int kReadOnly = 0x01;
-inline constexpr int kHidden = 0x02;
-inline constexpr int kSystem = 0x04;
-inline constexpr int kVolume = 0x08;
-inline constexpr int kDirectory = 0x10;
-inline constexpr int kArchive = 0x20;
-inline constexpr int kShareable = 0x80;
-}  // namespace dos_attribute
 
 // Results of the lock routines.
 namespace lock_status {
@@ -78,8 +68,6 @@ int IsRemoteDrive(std::string_view drive);
 
 // The attribute word, or -1 when the file cannot be found.
 int GetFileAttributes(std::string_view name);
-// The attribute byte stored with a host file, or -1 when it has none.
-int StoredAttributes(const std::filesystem::path& hostPath);
 // Sets the attribute byte (DOS function 4301h): 0 or the DOS error code.
 int SetFileAttributes(std::string_view name, int attributes);
 // attributes := attributes OR the file's own; never read-only for names

@@ -1,0 +1,49 @@
+// The backend of unattended runs: keys from a script, the screen written to
+// a transcript at every wait for a key and at the end.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ascii_text.hpp"
+#include "platform/screen.hpp"
+
+namespace zq::platform {
+namespace {
+
+class ScriptBackend : public ConsoleBackend {
+ public:
+  ScriptBackend(std::vector<Key> keys, std::string transcriptPath)
+      : keys_(std::move(keys)), transcriptPath_(std::move(transcriptPath)) {}
+
+  Key ReadKey(const Screen& screen) override {
+    Snapshot(screen, "wait");
+    if (next_ >= keys_.size()) throw ScriptExhausted();
+    return keys_[next_++];
+  }
+  bool KeyWaiting() override { return next_ < keys_.size(); }
+  void Present(const Screen&) override {}
+  void Finish(const Screen& screen) override { Snapshot(screen, "exit"); }
+
+ private:
+  void Snapshot(const Screen& screen, const char* when) {
+    if (transcriptPath_.empty()) return;
+    std::ofstream out(transcriptPath_, std::ios::app | std::ios::binary);
+    out << "--- screen " << ++snapshots_ << " (" << when << ")\n";
+    for (const std::string& row : screen.Text()) {
+      out << TrimRight(row) << '\n';
+    }
+  }
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+  std::string transcriptPath_;
+  int snapshots_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> MakeScriptBackend(std::vector<Key> keys,
+                                                  std::string transcriptPath) {
+  return std::make_unique<ScriptBackend>(std::move(keys), std::move(transcriptPath));
+}
+
+}  // namespace zq::platform
