@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const platform::TempDir dir;
   const std::filesystem::path path = dir.path() / "CLASS.TBL";
   gPath = &path;
-  std::vector<fixtures::ClassSpec> classes;
+  std::vector<fixtures::ClassEntry> classes;
   classes.reserve(kClasses);
   for (int i = 0; i < kClasses; ++i) {
     const std::size_t length = i % 3 == 0 ? 250 : i % 3 == 1 ? 150 : 60;

@@ -36,9 +36,9 @@ void MakeTables() {
     index[r][4] = static_cast<std::int16_t>(r - 1);
   }
   fx::WriteIndexTableFile(path("INDEX.TBL"), index);
-  std::vector<fx::ClassGroupSpec> groups(30, {1, "Group", 1, 1, std::vector<float>(9, 1.5f)});
+  std::vector<fx::ClassGroupEntry> groups(30, {1, "Group", 1, 1, std::vector<float>(9, 1.5f)});
   fx::WriteClassGroupFile(path("GROUPS.TBL"), 9, 11, 7, 32, groups);
-  std::vector<fx::CodeFactorSpec> codes(100, {5, {1, 2, 3}});
+  std::vector<fx::CodeFactorEntry> codes(100, {5, {1, 2, 3}});
   fx::WriteCodeFactorFile(path("CODES.TBL"), {1, 1, 1}, codes);
   std::vector<std::vector<std::string>> reductionRows(30, {"10000", "19999", "0.95", "A"});
   reductionRows.push_back({"-1"});

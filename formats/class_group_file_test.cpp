@@ -8,11 +8,11 @@
 namespace zq::formats {
 namespace {
 
-using fixtures::ClassGroupSpec;
+using fixtures::ClassGroupEntry;
 
 class ClassGroupFileTest : public TableFileTest {
  protected:
-  void Write(int a, int b, int offset, const std::vector<ClassGroupSpec>& groups) {
+  void Write(int a, int b, int offset, const std::vector<ClassGroupEntry>& groups) {
     fixtures::WriteClassGroupFile(Path("GROUPS.TBL"), a, b, 7, offset, groups);
   }
   void Read(int a, int b, int offset, int selector = 2) {
@@ -107,7 +107,7 @@ TEST_F(ClassGroupFileTest, LimitsAndErrors) {
   EXPECT_EQ(CodeOf([&] { Read(1, 1, 32); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("GROUPS.TBL")));
 
-  std::vector<ClassGroupSpec> groups(30, ClassGroupSpec{1, "Group", 1, 1, {1.0f}});
+  std::vector<ClassGroupEntry> groups(30, ClassGroupEntry{1, "Group", 1, 1, {1.0f}});
   groups.push_back({1, "Dropped", 1, 1, {0.0f}});
   Write(1, 1, 32, groups);
   Read(1, 1, 32);

@@ -8,7 +8,7 @@
 namespace zq::formats {
 namespace {
 
-using fixtures::CodeFactorSpec;
+using fixtures::CodeFactorEntry;
 
 class CodeFactorFileTest : public TableFileTest {
  protected:
@@ -29,7 +29,7 @@ TEST_F(CodeFactorFileTest, HeaderFactorsAndCodes) {
 }
 
 TEST_F(CodeFactorFileTest, HundredCodesAtMostAndAllOfThemInTheFile) {
-  std::vector<CodeFactorSpec> codes(100);
+  std::vector<CodeFactorEntry> codes(100);
   for (std::size_t i = 0; i < codes.size(); ++i)
     codes[i] = {static_cast<std::int16_t>(i + 1), {1, 2, 3}};
   fixtures::WriteCodeFactorFile(Path("CODES.TBL"), {1, 1, 1}, codes);

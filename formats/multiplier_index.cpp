@@ -12,7 +12,7 @@ namespace zq::formats {
 namespace {
 
 static_assert(2 + 2 + 2 + 2 + 2 + 22 == MultiplierIndexHeader::kRecordSize);
-static_assert(2 + StateFirstRecordTable::kPartSize == StateFirstRecordTable::kRecordSize);
+static_assert(2 + StateFirstRecordTable::kQuarterSize == StateFirstRecordTable::kRecordSize);
 static_assert(2 + 6 + MultiplierIndexEntry::kFileNameWidth + 2 + 10 ==
               MultiplierIndexEntry::kRecordSize);
 // Every state of the table fits in what a reader takes.
@@ -66,24 +66,24 @@ void MultiplierIndexHeader::MarkUnsorted() {
 
 StateFirstRecordTable::StateFirstRecordTable() { markers.fill("  "); }
 
-void StateFirstRecordTable::DecodePart(int part, Bytes record) {
-  platform::CheckSubscript(part, 1, kPartCount, "state first-record table");
+void StateFirstRecordTable::DecodeQuarter(int quarter, Bytes record) {
+  platform::CheckSubscript(quarter, 1, kQuarterCount, "state first-record table");
   CheckRecordLength(record, kRecordSize, "multiplier index state table");
   FieldReader in(record);
-  markers[part - 1] = in.Text(2);
-  for (std::size_t i = 0; i < kPartSize; ++i) {
-    table[static_cast<std::size_t>(part - 1) * kPartSize + i] = in.Byte();
+  markers[quarter - 1] = in.Text(2);
+  for (std::size_t i = 0; i < kQuarterSize; ++i) {
+    table[static_cast<std::size_t>(quarter - 1) * kQuarterSize + i] = in.Byte();
   }
 }
 
-std::array<std::uint8_t, StateFirstRecordTable::kRecordSize> StateFirstRecordTable::EncodePart(
-    int part) const {
-  platform::CheckSubscript(part, 1, kPartCount, "state first-record table");
+std::array<std::uint8_t, StateFirstRecordTable::kRecordSize> StateFirstRecordTable::EncodeQuarter(
+    int quarter) const {
+  platform::CheckSubscript(quarter, 1, kQuarterCount, "state first-record table");
   std::array<std::uint8_t, kRecordSize> record{};
   FieldWriter out(record.data());
-  out.Text(markers[part - 1], 2);
-  for (std::size_t i = 0; i < kPartSize; ++i) {
-    out.Byte(table[static_cast<std::size_t>(part - 1) * kPartSize + i]);
+  out.Text(markers[quarter - 1], 2);
+  for (std::size_t i = 0; i < kQuarterSize; ++i) {
+    out.Byte(table[static_cast<std::size_t>(quarter - 1) * kQuarterSize + i]);
   }
   return record;
 }
@@ -92,9 +92,9 @@ std::int16_t StateFirstRecordTable::FirstRecord(int stateIndex) const {
   platform::CheckSubscript(stateIndex, 0, kTableSize / 2 - 1, "state first-record table");
   const std::size_t offset = static_cast<std::size_t>(stateIndex) * 2;
   if (offset + 2 > kReadTableSize) return 0;
-  // A part is taken only behind its two blanks; the table starts as zeros.
+  // A quarter is taken only behind its two blanks; the table starts as zeros.
   const auto taken = [&](std::size_t byte) -> std::uint8_t {
-    return markers[static_cast<long long>(byte / kPartSize)] == "  " ? table[byte] : 0;
+    return markers[static_cast<long long>(byte / kQuarterSize)] == "  " ? table[byte] : 0;
   };
   const std::uint8_t bytes[2] = {taken(offset), taken(offset + 1)};
   return DecodeInt16(bytes);
@@ -206,8 +206,9 @@ std::vector<std::uint8_t> EncodeSortedIndex(const std::vector<MultiplierIndexEnt
     bytes.insert(bytes.end(), record.begin(), record.end());
   };
   append(head.header.Encode());
-  for (int part = 1; part <= static_cast<int>(StateFirstRecordTable::kPartCount); ++part) {
-    append(head.table.EncodePart(part));
+  for (int quarter = 1; quarter <= static_cast<int>(StateFirstRecordTable::kQuarterCount);
+       ++quarter) {
+    append(head.table.EncodeQuarter(quarter));
   }
   for (const MultiplierIndexEntry& e : sorted) append(e.Encode());
   return bytes;

@@ -13,9 +13,9 @@
 //        8     2  int16 0
 //       10    22  blanks (carried)
 //
-// StateFirstRecordTable (records 2-5, part k = 1..4 is record k + 1):
+// StateFirstRecordTable (records 2-5, quarter k = 1..4 is record k + 1):
 //   offset width  field
-//        0     2  two blanks (a reader takes the part only then)
+//        0     2  two blanks (a reader takes the quarter only then)
 //        2    30  table bytes 30(k-1) .. 30k-1 of a 120-byte table: int16 at
 //                 table bytes 2i, 2i+1 the first entry of state i of
 //                 MultiplierStateTable (0 none); bytes 106-119 always 0
@@ -101,22 +101,22 @@ struct MultiplierIndexHeader {
 
 struct StateFirstRecordTable {
   static constexpr std::size_t kRecordSize = 32;
-  static constexpr std::size_t kPartCount = 4;
-  static constexpr std::size_t kPartSize = 30;
-  static constexpr std::size_t kTableSize = kPartCount * kPartSize;
+  static constexpr std::size_t kQuarterCount = 4;
+  static constexpr std::size_t kQuarterSize = 30;
+  static constexpr std::size_t kTableSize = kQuarterCount * kQuarterSize;
   // A reader takes the first 108 bytes (states 0..53).
   static constexpr std::size_t kReadTableSize = 108;
 
-  CheckedArray<std::string, kPartCount> markers;  // two blanks each
+  CheckedArray<std::string, kQuarterCount> markers;  // two blanks each
   std::array<std::uint8_t, kTableSize> table{};
 
   StateFirstRecordTable();
 
-  // Part k = 1..4 (record k + 1 of the index).
-  void DecodePart(int part, Bytes record);
-  std::array<std::uint8_t, kRecordSize> EncodePart(int part) const;
+  // Quarter k = 1..4 (record k + 1 of the index).
+  void DecodeQuarter(int quarter, Bytes record);
+  std::array<std::uint8_t, kRecordSize> EncodeQuarter(int quarter) const;
 
-  // The first entry of state index i as a reader sees it: 0 when the part
+  // The first entry of state index i as a reader sees it: 0 when the quarter
   // holding it is not marked with two blanks, or i lies past the 108 bytes.
   std::int16_t FirstRecord(int stateIndex) const;
   std::int16_t FirstRecordOf(std::string_view stateCode) const;

@@ -18,10 +18,10 @@ TEST(MultiplierIndexTest, RoundTripsKeepEveryByte) {
   EXPECT_EQ(ToVector(MultiplierIndexHeader::Decode(bytes).Encode()), bytes);
   EXPECT_EQ(ToVector(MultiplierIndexEntry::Decode(bytes).Encode()), bytes);
   StateFirstRecordTable table;
-  for (int part = 1; part <= 4; ++part) {
-    const auto record = PatternRecord(32, static_cast<std::uint8_t>(part * 50));
-    table.DecodePart(part, record);
-    EXPECT_EQ(ToVector(table.EncodePart(part)), record) << part;
+  for (int quarter = 1; quarter <= 4; ++quarter) {
+    const auto record = PatternRecord(32, static_cast<std::uint8_t>(quarter * 50));
+    table.DecodeQuarter(quarter, record);
+    EXPECT_EQ(ToVector(table.EncodeQuarter(quarter)), record) << quarter;
   }
 }
 
@@ -51,16 +51,16 @@ TEST(MultiplierIndexTest, StateTableAsReadersSeeIt) {
   EXPECT_EQ(t.FirstRecordOf("NY"), 300);
   EXPECT_EQ(t.FirstRecordOf("AL"), 6);
   EXPECT_EQ(t.FirstRecordOf("XX"), 0);
-  // NY lies at table bytes 64-65: part 3 (record 4), bytes 4-5 of its table.
-  const auto part3 = ToVector(t.EncodePart(3));
-  EXPECT_EQ(At(part3, 0, 2), "  ");
-  EXPECT_EQ(part3[2 + 4], 300 & 0xFF);
-  EXPECT_EQ(part3[2 + 5], 300 >> 8);
+  // NY lies at table bytes 64-65: quarter 3 (record 4), bytes 4-5 of its table.
+  const auto quarter3 = ToVector(t.EncodeQuarter(3));
+  EXPECT_EQ(At(quarter3, 0, 2), "  ");
+  EXPECT_EQ(quarter3[2 + 4], 300 & 0xFF);
+  EXPECT_EQ(quarter3[2 + 5], 300 >> 8);
 
-  // A part without its two blanks is not taken.
-  auto damaged = part3;
+  // A quarter without its two blanks is not taken.
+  auto damaged = quarter3;
   damaged[0] = 0;
-  t.DecodePart(3, damaged);
+  t.DecodeQuarter(3, damaged);
   EXPECT_EQ(t.FirstRecordOf("NY"), 0);
   EXPECT_EQ(t.FirstRecordOf("AL"), 6);
   // Past the 108 bytes a reader takes.
@@ -185,13 +185,13 @@ TEST(MultiplierIndexTest, DamagedInputAndBadSubscripts) {
     ExpectDosError(dos_error::kInputPastEnd, [&] { MultiplierIndexHeader::Decode(bad); });
     ExpectDosError(dos_error::kInputPastEnd, [&] { MultiplierIndexEntry::Decode(bad); });
     StateFirstRecordTable t;
-    ExpectDosError(dos_error::kInputPastEnd, [&] { t.DecodePart(1, bad); });
+    ExpectDosError(dos_error::kInputPastEnd, [&] { t.DecodeQuarter(1, bad); });
   }
   StateFirstRecordTable t;
   ExpectDosError(dos_error::kSubscriptOutOfRange,
-                 [&] { t.DecodePart(5, std::vector<std::uint8_t>(32, ' ')); });
+                 [&] { t.DecodeQuarter(5, std::vector<std::uint8_t>(32, ' ')); });
   ExpectDosError(dos_error::kSubscriptOutOfRange, [&] { (void)t.FirstRecord(60); });
-  ExpectDosError(dos_error::kSubscriptOutOfRange, [&] { (void)t.EncodePart(0); });
+  ExpectDosError(dos_error::kSubscriptOutOfRange, [&] { (void)t.EncodeQuarter(0); });
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace zq::formats {
 namespace {
 
-using fixtures::RateTableSpec;
+using fixtures::RateTableContent;
 
 RateFactorRecord Table(std::int16_t switchWord, float base) {
   RateFactorRecord t;
@@ -22,13 +22,14 @@ RateFactorRecord Table(std::int16_t switchWord, float base) {
 
 class RateTableFileTest : public TableFileTest {
  protected:
-  RateTableSpec Spec() {
-    RateTableSpec spec;
-    for (std::size_t i = 0; i < 45; ++i) spec.rateTableInts[i] = static_cast<std::int16_t>(i - 3);
+  RateTableContent Content() {
+    RateTableContent content;
+    for (std::size_t i = 0; i < 45; ++i)
+      content.rateTableInts[i] = static_cast<std::int16_t>(i - 3);
     // Entry 0 names nothing; entry 1 names records 3, 4 and 5.
-    spec.entries = {{0, 0, 0}, {3, 4, 5}};
-    spec.tables = {Table(0, 0.5f), Table(0, 1.0f), Table(0, 10.0f)};
-    return spec;
+    content.entries = {{0, 0, 0}, {3, 4, 5}};
+    content.tables = {Table(0, 0.5f), Table(0, 1.0f), Table(0, 10.0f)};
+    return content;
   }
   void Read(RateTables& t, int selector = 0) {
     PresetFactorTables(t);
@@ -51,10 +52,10 @@ TEST_F(RateTableFileTest, RecordsRoundTripWithTheirUnreadBytes) {
 }
 
 TEST_F(RateTableFileTest, LoadsIntsCountsAndTheThreeTables) {
-  RateTableSpec spec = Spec();
-  spec.tables[0].cells[2][1] = 1.2345f;  // 1234.5 rounds to the even 1234
-  spec.tables[0].cells[3][2] = 0.0015f;  // 1.5 rounds to 2
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+  RateTableContent content = Content();
+  content.tables[0].cells[2][1] = 1.2345f;  // 1234.5 rounds to the even 1234
+  content.tables[0].cells[3][2] = 0.0015f;  // 1.5 rounds to 2
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
   RateTables t;
   Read(t, 0);  // K(0) = 1: entry 1
   for (std::size_t i = 0; i < 45; ++i) EXPECT_EQ(t.rateTableInts[i], static_cast<int>(i) - 3);
@@ -74,10 +75,10 @@ TEST_F(RateTableFileTest, LoadsIntsCountsAndTheThreeTables) {
 }
 
 TEST_F(RateTableFileTest, CountCodeBytesAreTaken) {
-  RateTableSpec spec = Spec();
-  spec.columnCountByte = 3;
-  spec.lineCountByte = 7;
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+  RateTableContent content = Content();
+  content.columnCountByte = 3;
+  content.lineCountByte = 7;
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
   RateTables t;
   Read(t);
   EXPECT_EQ(t.groupColumnCount, 3);
@@ -92,9 +93,9 @@ TEST_F(RateTableFileTest, SwitchWordMapsRowsAndColumns) {
   for (const Case c :
        {Case{0, false, false}, Case{1, false, true}, Case{2, true, false}, Case{3, true, true}}) {
     SCOPED_TRACE(c.switchWord);
-    RateTableSpec spec = Spec();
-    spec.tables[2] = Table(c.switchWord, 10.0f);
-    fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+    RateTableContent content = Content();
+    content.tables[2] = Table(c.switchWord, 10.0f);
+    fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
     k_ = {1, 0, 2, 0, 4, 5, 0};
     v_ = {1, 0, 3, 2};
     const CompanyCodeBytes codes = k_;
@@ -112,9 +113,9 @@ TEST_F(RateTableFileTest, SwitchWordMapsRowsAndColumns) {
 }
 
 TEST_F(RateTableFileTest, AbsentTablesKeepTheirPresets) {
-  RateTableSpec spec = Spec();
-  spec.entries = {{0, 0, 2}, {0, 0, 9}};  // table 3 below 3, then beyond the end
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+  RateTableContent content = Content();
+  content.entries = {{0, 0, 2}, {0, 0, 9}};  // table 3 below 3, then beyond the end
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
   for (int selector : {1, 0}) {
     k_ = {1, 0, 2, 0, 0, 0, 0};
     RateTables t;
@@ -133,21 +134,21 @@ TEST_F(RateTableFileTest, BadSelectorsAndRecordNumbersAreErrors) {
   EXPECT_EQ(CodeOf([&] { Read(t); }), 53);
   EXPECT_FALSE(std::filesystem::exists(Path("RATE.TBL")));  // nothing created empty
 
-  RateTableSpec spec = Spec();
-  spec.entries = {{0, 0, 0}, {7, 0, 0}};  // table 1 past the end
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+  RateTableContent content = Content();
+  content.entries = {{0, 0, 0}, {7, 0, 0}};  // table 1 past the end
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
   EXPECT_EQ(CodeOf([&] { Read(t); }), 63);
 
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), Spec());
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), Content());
   k_[0] = 10;  // entry 10 lies beyond the 128-byte directory
   EXPECT_EQ(CodeOf([&] { Read(t); }), 9);
   k_[0] = 1;
   EXPECT_EQ(CodeOf([&] { Read(t, 7); }), 9);  // K has elements 0 to 6
   EXPECT_EQ(CodeOf([&] { Read(t, -1); }), 9);
 
-  spec = Spec();
-  spec.tables[2].switchWord = 2;  // rows through K: K(0) = 7 is no row
-  fixtures::WriteRateTableFile(Path("RATE.TBL"), spec);
+  content = Content();
+  content.tables[2].switchWord = 2;  // rows through K: K(0) = 7 is no row
+  fixtures::WriteRateTableFile(Path("RATE.TBL"), content);
   k_ = {1, 0, 2, 0, 0, 0, 0};
   k_[3] = 7;
   EXPECT_EQ(CodeOf([&] { Read(t); }), 9);

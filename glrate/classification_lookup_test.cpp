@@ -18,7 +18,7 @@ namespace {
 
 using platform::CodeOf;
 
-using fixtures::ClassSpec;
+using fixtures::ClassEntry;
 using fixtures::MakeClass;
 using formats::ClassificationFile;
 using formats::ClassificationRecordBuffer;
@@ -31,7 +31,7 @@ std::string Letters(char first, std::size_t n) {
 
 class ClassLookupTest : public ::testing::Test {
  protected:
-  ClassificationFile WriteAndOpen(const std::vector<ClassSpec>& classes) {
+  ClassificationFile WriteAndOpen(const std::vector<ClassEntry>& classes) {
     fixtures::WriteClassificationFile(path_, classes);
     return ClassificationFile::Open(path_);
   }
@@ -45,7 +45,7 @@ class ClassLookupTest : public ::testing::Test {
 
 // Records: 2 A(10), 3 B(20) + continuations 4 and 5, 6 C(30), 7 D(40) + one
 // continuation 8, 9 E(50). N = 9.
-std::vector<ClassSpec> FiveClasses() {
+std::vector<ClassEntry> FiveClasses() {
   return {MakeClass(10.0f, 1, 101, "Alpha"), MakeClass(20.0f, 2, 102, Letters('a', 250)),
           MakeClass(30.0f, 3, 103, "Gamma"), MakeClass(40.0f, 4, 104, Letters('A', 150)),
           MakeClass(50.0f, 5, 105, "Epsilon")};
@@ -87,7 +87,7 @@ TEST_F(ClassLookupTest, FindsEveryClassWithItsContinuationText) {
 TEST_F(ClassLookupTest, AHitOnASecondContinuationStepsBackToTheMainRecord) {
   // With records 2 to 8 the first probe is record 5, B's second
   // continuation, which carries B's code.
-  std::vector<ClassSpec> classes = FiveClasses();
+  std::vector<ClassEntry> classes = FiveClasses();
   classes.erase(classes.begin() + 3);  // D: records become A B b b C E = 2..7
   classes.push_back(MakeClass(60.0f, 6, 106, "Zeta"));
   const ClassificationFile file = WriteAndOpen(classes);
@@ -142,7 +142,7 @@ TEST_F(ClassLookupTest, TheHeaderRecordIsNeverTakenForAClass) {
 }
 
 TEST_F(ClassLookupTest, ContinuationCountsOtherThanOneOrTwoAppendNothing) {
-  ClassSpec odd = MakeClass(10.0f, 1, 1, "Odd");
+  ClassEntry odd = MakeClass(10.0f, 1, 1, "Odd");
   odd.main.continuationCount = 3;
   const ClassificationFile file = WriteAndOpen({odd, MakeClass(20.0f, 2, 2, "Even")});
   const ClassSearchResult found = FindClassRecord(file, 10.0f);
@@ -168,7 +168,7 @@ TEST_F(ClassLookupTest, DamagedContinuationsAreErrors) {
   }
   // The last class counts a continuation record the file does not hold.
   {
-    ClassSpec last = MakeClass(20.0f, 2, 2, "B");
+    ClassEntry last = MakeClass(20.0f, 2, 2, "B");
     last.main.continuationCount = 1;
     const ClassificationFile file = WriteAndOpen({MakeClass(10.0f, 1, 1, "A"), last});
     EXPECT_EQ(CodeOf([&] { FindClassRecord(file, 20.0f); }), platform::dos_error::kBadRecordNumber);

@@ -103,7 +103,7 @@ IndexListing MultiplierFiles::ReadIndex() const {
   if (records >= 1)
     listing.header = MultiplierIndexHeader::Decode(RecordAt(bytes, kIndexRecord, 1));
   for (int part = 1; part <= 4 && part + 1 <= records; ++part) {
-    listing.table.DecodePart(part, RecordAt(bytes, kIndexRecord, part + 1));
+    listing.table.DecodeQuarter(part, RecordAt(bytes, kIndexRecord, part + 1));
   }
   for (std::int64_t r = kFirstEntry; r <= records; ++r) {
     listing.entries.push_back({static_cast<std::int16_t>(std::min<std::int64_t>(r, INT16_MAX)),
