@@ -322,7 +322,8 @@ TEST_F(PolicyPassTest, OldPremiumOfAReopenedLine) {
     stored.header.groups[0].ints[1] = c.groupInt1;
     stored.header.groups[0].ints[7] = c.groupInt7;
     const CoverageLineRecord storedLine = LineAt(stored, 2);
-    const CoverageLineRecord& line = LineAt(Run(stored), 2);
+    const PolicyWorkFile after = Run(stored);
+    const CoverageLineRecord& line = LineAt(after, 2);
     EXPECT_EQ(line.worksheet[0][kStepOld], c.minimum ? storedLine.worksheet[1][kStepPremium]
                                                      : storedLine.worksheet[0][kStepNew]);
     EXPECT_EQ(line.worksheet[1][kStepOld], storedLine.worksheet[1][kStepPremium]);
@@ -337,7 +338,8 @@ TEST_F(PolicyPassTest, AThirdRowWithoutItsPbAmountReopensWithNothingOld) {
     PolicyWorkFile stored = Policy();
     std::get<CoverageLineRecord>(stored.records.at(4)).worksheet[2][kStepPb] = pb;
     const CoverageLineRecord storedLine = LineAt(stored, 6);
-    const CoverageLineRecord& line = LineAt(Run(stored), 6);
+    const PolicyWorkFile after = Run(stored);
+    const CoverageLineRecord& line = LineAt(after, 6);
     EXPECT_EQ(line.worksheet[2][kStepOld], pb == 0.0f ? 0.0f : storedLine.worksheet[2][kStepNew]);
     EXPECT_EQ(line.currentLineValueB, pb == 0.0f ? 0.0f : storedLine.worksheet[2][kStepPremium]);
   }
