@@ -78,6 +78,42 @@ bool RevisionLoader::MatchesProtectedFile(const std::string& name) const {
   return false;
 }
 
+int RevisionLoader::CarryForward(const formats::RevisionRecord& record, const std::string& word,
+                                 const std::string& name, bool& copied) {
+  copied = false;
+  const std::string list = Data(std::string(formats::kRevisionListName));
+  if (!Exists(list)) return 0;
+  const std::string state = formats::ListStateCode(record.stateCode);
+  std::string best;
+  const platform::RecordFile file =
+      platform::RecordFile::Open(platform::HostPath(list), formats::RevisionRecord::kRecordSize,
+                                 platform::OpenMode::kReadOnly);
+  for (std::int64_t r = 1; r <= file.RecordCount(); ++r) {
+    const formats::RevisionRecord entry = formats::RevisionRecord::Decode(file.Get(r));
+    if (entry.stateCode != state || entry.programCode != record.programCode) continue;
+    if (!entry.fileList[0].empty() && entry.fileList[0][0] == 'A') continue;
+    // The first whole name of the 16 that holds the word.
+    std::string found;
+    for (const std::string& slot : entry.fileList) {
+      if (slot.find(word) != std::string::npos) {
+        found = platform::TrimRight(slot);
+        break;
+      }
+    }
+    if (found.empty() || !platform::IsPlainDosName(found)) continue;
+    if (found < name && found > best) best = found;
+  }
+  if (best.empty()) return 0;
+  copied = true;
+  Say("  Copying file " + name + " from " + best);
+  const int status = CopyFileKeepDate(Program(best), Program(name));
+  if (status == 0) {
+    int attributes = DataAttributes();
+    common::SetDataFileAttributes(Program(name), attributes);
+  }
+  return status;
+}
+
 bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
                                        const std::string& target) {
   const std::string id = record.revisionId;
@@ -105,6 +141,20 @@ bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
     if (MatchesProtectedFile(name) && Exists(destination)) {
       Say("  " + name + " on hard disk not changed");
       copied = true;
+    } else if (const std::string word = name.find(".UMV") != std::string::npos   ? ".UMV"
+                                        : name.find(".UM2") != std::string::npos ? ".UM2"
+                                                                                 : "";
+               !word.empty() && [&] {
+                 bool carried = false;
+                 const int status = CarryForward(record, word, name, carried);
+                 if (carried && status != 0) {
+                   Say("   Copy error" +
+                       formats::FormatParameterInteger(static_cast<std::int16_t>(status)));
+                 }
+                 // A carried copy that failed leaves the disk's file to be copied.
+                 return carried && status == 0;
+               }()) {
+      continue;
     } else {
       std::string to = destination;
       if (id == "INIT  " && name.starts_with("PXD")) to = Program("INSTALL.EXE");
@@ -181,6 +231,15 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
       continue;
     }
     if (id == "ZQ" && k == 1) zqp_.SetString(5, name);
+    if (name.find(".UMV") != std::string::npos || name.find(".UM2") != std::string::npos) {
+      bool carried = false;
+      const int status = CarryForward(
+          record, name.find(".UMV") != std::string::npos ? ".UMV" : ".UM2", name, carried);
+      if (carried && status != 0) {
+        Say("   Copy error" + formats::FormatParameterInteger(static_cast<std::int16_t>(status)));
+      }
+      if (carried && status == 0) continue;
+    }
     const std::string destination =
         (record.programCode == 8 && k <= 2) ? Program(name) : Program(target + name);
     if (MatchesProtectedFile(name) && Exists(destination)) {

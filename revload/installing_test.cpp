@@ -345,3 +345,25 @@ TEST_F(InstallingTest, InstallerUtilityAndNonRevisionRevisions) {
 
 }  // namespace
 }  // namespace zq::revload
+
+namespace zq::revload {
+namespace {
+
+TEST_F(InstallingTest, AUmvFileIsCarriedForwardFromTheLatestEarlierVersion) {
+  std::vector<formats::RevisionRecord> entries = {
+      DiskRevision("NY", 7, "GL0195", "", {"NYGL.DAT", "A0001.UMV"}),
+      DiskRevision("NY", 7, "GL0395", "", {"NYGL.DAT", "A0003.UMV"}),
+      DiskRevision("NY", 1, "PR0195", "", {"NYPR.DAT", "A0000.UMV"})};
+  fixtures::WriteRevisionList(Zq() / "ZQREV", fixtures::SortedRevisionListHeader(entries), entries);
+  platform::ReplaceFile(Zq() / "A0001.UMV", FileBytes("A0001.UMV", "installed"));
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "", {"NYGL.DAT", "A0002.UMV"})};
+  disk.files = {{"NYGL.DAT", FileBytes("NYGL.DAT")}, {"A0002.UMV", FileBytes("A0002.UMV", "disk")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  EXPECT_EQ(ReadText(Zq() / "A0002.UMV"), Version("A0001.UMV", "installed"));
+  EXPECT_TRUE(Listed("NYGL0295"));
+}
+
+}  // namespace
+}  // namespace zq::revload

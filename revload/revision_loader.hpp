@@ -110,6 +110,11 @@ class RevisionLoader {
   void RecordRevision(const formats::RevisionRecord& record);
   void DeleteOldFiles(const formats::RevisionRecord& old);
   bool MatchesProtectedFile(const std::string& name) const;
+  // Copies the latest earlier version of a ".UMV" or ".UM2" file that the
+  // list names for the state and program code in place of the disk's;
+  // `copied` tells whether there was one. The copy's status.
+  int CarryForward(const formats::RevisionRecord& record, const std::string& word,
+                   const std::string& name, bool& copied);
   int DataAttributes() const { return work_.networkKind() == 3 ? 129 : 128; }
   void SaveWorkFile();
   // ZQKELV.UTL from every other utility list of the program directory.
