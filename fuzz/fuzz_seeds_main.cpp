@@ -5,11 +5,14 @@
 // them, and the prompt texts of the pass's screen table.
 //
 //   fuzz_seeds <corpus directory>
+//
+// (A compressed revision disk is laid beside the installation too.)
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "fixtures/revision_disk_fixture.hpp"
 #include "fixtures/run_length_fixture.hpp"
 #include "fixtures/sample_installation.hpp"
 #include "glrate/prompt_field_table.hpp"
@@ -49,6 +52,8 @@ const std::vector<Target>& Targets() {
       {"class_group_file_fuzz", {{3, 12, 1, 0, 7}, {9, 30, 2, 20, 7}}},
       {"classification_fuzz", {{0x00, 0x94, 0x22, 0x47}}},  // 41620.0 as a single
       {"run_length_fuzz", {{}}},
+      {"archive_extractor_fuzz", {{}}},
+      {"release_stamp_fuzz", {{}}},
   };
   return targets;
 }
@@ -70,6 +75,17 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   zq::platform::TempDir scratch;
   zq::fixtures::BuildSampleInstallation(scratch.path());
+  // A compressed revision disk: its archive (a stub in front) is the
+  // extractor's seed, holding the members the target asks for.
+  zq::fixtures::CompressedDisk disk;
+  disk.revisions = {
+      zq::fixtures::DiskRevision("NY", 1, "GL0194", "General Liability", {"ZQRATE.DAT"})};
+  disk.archives = {{"GL0194.NY",
+                    {{"ZQRATE.DAT", zq::fixtures::FileBytes("ZQRATE.DAT")},
+                     {"CID", zq::fixtures::FileBytes("CID")}},
+                    true}};
+  fs::create_directories(scratch.path() / "DISK");
+  zq::fixtures::WriteCompressedDisk(scratch.path() / "DISK", disk);
   std::vector<std::pair<std::string, Bytes>> files;
   for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
     if (!entry.is_regular_file()) continue;

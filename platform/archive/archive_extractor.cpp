@@ -44,6 +44,12 @@ ArchivePtr OpenArchive(const std::filesystem::path& path) {
   return a;
 }
 
+// What the library says went wrong; it may say nothing (a null string).
+std::string ErrorText(archive* a) {
+  const char* text = archive_error_string(a);
+  return text != nullptr ? text : "unreadable data";
+}
+
 // The DOS path of a member in the target directory.
 std::string MemberPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
@@ -115,7 +121,7 @@ int ExtractRevisionArchive(const std::filesystem::path& archivePath,
       const int r = archive_read_next_header(a.get(), &entry);
       if (r == ARCHIVE_EOF) break;
       if (r != ARCHIVE_OK) {
-        Say(out, std::string("Damaged archive: ") + archive_error_string(a.get()));
+        Say(out, "Damaged archive: " + ErrorText(a.get()));
         return extractor_exit::kBadArchive;
       }
       const char* raw = archive_entry_pathname(entry);
@@ -137,7 +143,7 @@ int ExtractRevisionArchive(const std::filesystem::path& archivePath,
         const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
-          Say(out, "Damaged member " + name + ": " + archive_error_string(a.get()));
+          Say(out, "Damaged member " + name + ": " + ErrorText(a.get()));
           return extractor_exit::kBadArchive;
         }
         data.insert(data.end(), buffer, buffer + n);
