@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/console/screen_output.hpp"
+#include "platform/ascii_text.hpp"
 
 namespace zq::common {
 namespace {
@@ -37,9 +38,8 @@ void PrintItemText(platform::Screen& screen, const std::string& text, int margin
 }
 
 // A whole 16-bit number as program data writes it, blanks around it allowed.
-bool ReadWhole(std::string_view item, std::int16_t& value) {
-  while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-  while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+bool ReadWhole(std::string_view padded, std::int16_t& value) {
+  const std::string item = platform::Trim(padded);
   if (item.empty()) {
     value = 0;  // an empty item reads as 0
     return true;
