@@ -161,6 +161,8 @@ FactorTables ParseFactorTables(const std::vector<std::string>& lines, int lineCo
           if (cell.find_first_not_of("0123456789") != std::string::npos) {
             return refuse(where + "an excluded cell that is no number");
           }
+          // Cell numbers are column * 10 + row; a longer one would not fit an integer.
+          if (cell.size() > 4) return refuse(where + "an excluded cell out of range");
           d.excludedCells.push_back(std::stoi(cell));
         }
         at = end;

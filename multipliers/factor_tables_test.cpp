@@ -64,6 +64,7 @@ TEST(FactorTablesTest, OutsideInputThatDoesNotFitIsRefused) {
       {File(1, Table(0, 0, 10, 2), 1), "rows must be 1 to 9"},
       {File(1, Table(0, 0, 2, 7), 1), "more columns"},
       {File(1, Table(0, 0, 2, 2, "1 x2 "), 1), "excluded cell"},
+      {File(1, Table(0, 0, 2, 2, "1 99999999999"), 1), "excluded cell out of range"},
       {File(2, Table(0, 0, 2, 2), 1), "table 2"},  // the file ends early
   };
   for (const Case& c : cases) {

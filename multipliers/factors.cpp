@@ -10,6 +10,7 @@
 
 #include "common/console/screen_output.hpp"
 #include "multipliers/multmgr.hpp"
+#include "platform/basic_number.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/text_file.hpp"
 
@@ -87,8 +88,10 @@ bool MultMgr::SelectTerritories(const std::vector<std::string>& list, std::vecto
       continue;
     }
     if (typed.empty() || typed.find_first_not_of("0123456789 ") != std::string::npos) continue;
-    const int n = std::atoi(typed.c_str());
-    if (n < 1 || n > count) continue;
+    // Read as VAL reads it: blanks inside the number are passed over ("1 2" is 12).
+    const float value = platform::BasicValue(typed);
+    if (!(value >= 1.0f && value <= static_cast<float>(count))) continue;
+    const int n = static_cast<int>(value);
     marked[static_cast<std::size_t>(n)] = !removing;
   }
   for (int n = 1; n <= count; ++n) {
