@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "formats/release_stamp.hpp"
 #include "glrate/block_layout.hpp"
 #include "glrate/program_data.hpp"
 
@@ -243,12 +244,8 @@ enum class SixthPrintImage : std::uint8_t {
   kLeftAsHeld,  // only the first five are set; the sixth keeps the block's value
 };
 
-struct ReleaseStamp {
-  std::int16_t generation = 0;
-  std::int16_t year = 0;
-  std::int16_t month = 0;
-  std::int16_t day = 0;
-};
+// The release stamp the build puts behind the program file.
+using formats::ReleaseStamp;
 
 // A prompt text of a build that stands in place of the reference text.
 struct SlotText {

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "formats/release_stamp.hpp"
 #include "glrate/build_settings.hpp"
-#include "glrate/release_stamp.hpp"
 #include "platform/dos_error.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   for (const zq::glrate::BuildSettings* settings : zq::glrate::kAllBuildSettings) {
     if (settings->dosName != dosName) continue;
     try {
-      zq::glrate::StampProgramFile(argv[1], settings->stamp);
+      zq::formats::StampProgramFile(argv[1], settings->stamp);
       return 0;
     } catch (const zq::platform::DosError& e) {
       std::cerr << "zq_release_stamp: " << e.what() << "\n";
