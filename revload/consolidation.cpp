@@ -218,10 +218,9 @@ int ConsolidateParts(const LoadContext& context, formats::RevisionRecord& diskRe
 int ConsolidateRevisionFile(const LoadContext& context, std::int64_t entryRecord,
                             formats::RevisionRecord& diskRecord, int slot,
                             const LoadOutput& output) {
-  const std::string listName(formats::kRevisionListName);
+  const std::string list = context.dataPrefix + std::string(formats::kRevisionListName);
   int mask = common::dos_attribute::kReadOnly;
-  common::ClearFileAttributes(context.programPrefix + listName, mask);
-  const std::string list = context.dataPrefix + listName;
+  common::ClearFileAttributes(list, mask);
   platform::RecordFile file =
       platform::RecordFile::Open(platform::HostPath(list), formats::RevisionRecord::kRecordSize,
                                  platform::OpenMode::kUpdateExisting);

@@ -25,7 +25,7 @@ using fixtures::MultiPartRevision;
 struct Said {
   std::vector<std::string> lines;
   LoadOutput Output() {
-    return {nullptr, [this](int, std::string_view t) { lines.emplace_back(t); }};
+    return {nullptr, [this](int, std::string_view t) { lines.emplace_back(t); }, nullptr};
   }
   bool Has(std::string_view text) const {
     return std::find(lines.begin(), lines.end(), text) != lines.end();

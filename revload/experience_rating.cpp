@@ -142,7 +142,7 @@ int SortExperienceFile(const std::vector<std::uint8_t>& merged, const std::strin
   output.Line("Please Standby", 5);
   output.Line("Sorting the Experience Rating Revision File...");
   output.Line("");
-  output.Line("", 0);
+  output.Colour(0);
   const std::string sortName = context.programPrefix + std::string(formats::kExperienceSortName);
   const auto failed = [&](int status) {
     output.Line("Error in Sorting --- " + std::to_string(status));
@@ -226,7 +226,7 @@ int UpdateExperienceFile(const std::string& generationName, const LoadContext& c
   output.Line("Please Standby", 5);
   output.Line("Updating the Experience Rating Revision File...");
   output.Line("");
-  output.Line("", 0);
+  output.Colour(0);
 
   std::vector<std::uint8_t> merged = ReadRecords(base);
   const std::vector<std::uint8_t> delivered = ReadRecords(generation);

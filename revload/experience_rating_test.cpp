@@ -27,7 +27,7 @@ struct Said {
   std::vector<std::string> headers;
   LoadOutput Output() {
     return {[this](std::string_view t) { headers.emplace_back(t); },
-            [this](int, std::string_view t) { lines.emplace_back(t); }};
+            [this](int, std::string_view t) { lines.emplace_back(t); }, nullptr};
   }
   bool Has(std::string_view text) const {
     return std::find(lines.begin(), lines.end(), text) != lines.end();

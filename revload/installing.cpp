@@ -13,6 +13,7 @@
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
+#include "formats/consolidation_mark.hpp"
 #include "formats/revision_disk.hpp"
 #include "formats/revision_list.hpp"
 #include "platform/ascii_text.hpp"
@@ -23,6 +24,7 @@
 #include "platform/exit_status.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/text_file.hpp"
+#include "revload/file_copy.hpp"
 #include "revload/revision_loader.hpp"
 #include "revload/run_length.hpp"
 
@@ -51,18 +53,6 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     }
   }
   return n == name.size();
-}
-
-// The copy keeps the source's date and time.
-int CopyFileKeepDate(const std::string& source, const std::string& target) {
-  const int status = common::CopyFile(source, target);
-  if (status != common::copy_status::kCopied) return status;
-  struct stat st {};
-  if (::stat(platform::HostPath(source).c_str(), &st) == 0) {
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, platform::HostPath(target).c_str(), times, 0);
-  }
-  return 0;
 }
 
 bool StartsWithOneOf(const std::string& text, std::string_view letters) {
@@ -118,9 +108,12 @@ bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
                                        const std::string& target) {
   const std::string id = record.revisionId;
   const std::string state = formats::ListStateCode(record.stateCode);
+  consolidationSlot_ = 0;
   for (int k = 1; k <= 16; ++k) {
     const std::string name = CutAtBlank(record.FileName(k));
     if (name.empty()) continue;
+    // The file the parts build is not on the disk.
+    if (consolidationSlot_ != 0 && k == consolidationSlot_ + 1) continue;
     if (!platform::IsPlainDosName(name)) {
       Say("  " + name + " refused: no plain file name");
       continue;
@@ -174,6 +167,9 @@ bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
       if (copied) {
         int attributes = DataAttributes();
         common::SetDataFileAttributes(to, attributes);
+        if (name.find(".OOM") != std::string::npos && consolidationSlot_ == 0) {
+          consolidationSlot_ = k;
+        }
       } else if (!optional) {
         // The revision is not installed: its list entry and the files of the
         // revision it would replace stay as they are.
@@ -202,6 +198,8 @@ bool RevisionLoader::CopyRevisionFiles(const formats::RevisionRecord& record,
       }
     }
   }
+  // An experience revision's generation file stands in slot 2.
+  if (id.starts_with("EX-")) UpdateExperience(CutAtBlank(record.FileName(2)), target);
   return true;
 }
 
@@ -344,6 +342,12 @@ bool RevisionLoader::CompleteExtraction(const formats::RevisionRecord& record,
     common::SetDataFileAttributes(Program((workComp ? std::string("WORKCOMP\\") : target) + name),
                                   attributes);
   }
+  // An experience revision's generation file is the one named ...REV.
+  if (id.starts_with("EX-")) {
+    for (const std::string& name : names("FLE.LST")) {
+      if (name.size() == 12 && name.substr(9) == "REV") UpdateExperience(name, target);
+    }
+  }
   common::DeleteFile(Work("ZQUNPACK.LOG"));
   common::DeleteFile(Program("FLE.LST"));
   common::DeleteFile(Program("FLE1.LST"));
@@ -364,12 +368,13 @@ void RevisionLoader::CompletePendingExtraction() {
   WriteParameterFile();
 }
 
-void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
+std::int64_t RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
   const std::string list = Data(std::string(formats::kRevisionListName));
   int clear = common::dos_attribute::kReadOnly;
   common::ClearFileAttributes(list, clear);
   Say("  Updating list of revisions");
   std::optional<formats::RevisionRecord> old;
+  std::int64_t entryRecord = 0;
   {
     platform::RecordFile file =
         platform::RecordFile::Open(platform::HostPath(list), formats::RevisionRecord::kRecordSize,
@@ -380,15 +385,13 @@ void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
     if (place.matched) {
       const formats::RevisionRecord stored =
           formats::RevisionRecord::Decode(file.Get(place.record));
-      bool loadedBase = false;
-      for (const std::string& n : stored.fileList)
-        loadedBase = loadedBase || n.starts_with("LOADED");
-      if (!consolidation || loadedBase) {
+      if (!consolidation || formats::IsConsolidatedEntry(stored)) {
         old = stored;
         entry = formats::MakeRevisionListEntry(record, &stored.description);
       }
     }
     formats::WriteRevisionListEntry(file, place.record, entry);
+    entryRecord = place.record;
   }
   int attributes = DataAttributes();
   common::SetDataFileAttributes(list, attributes);
@@ -396,6 +399,7 @@ void RevisionLoader::RecordRevision(const formats::RevisionRecord& record) {
     Say("  Deleting old revision");
     DeleteOldFiles(*old);
   }
+  return entryRecord;
 }
 
 void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {

@@ -110,15 +110,19 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
   step_ = 3;
   // The files of a boot revision go to the root; the system directory is
   // current again before the list or any system file is touched.
-  bool installed = compressedSource_ ? ExtractRevision(record, TargetDirectory(record))
-                                     : CopyRevisionFiles(record, TargetDirectory(record));
+  const std::string target = TargetDirectory(record);
+  bool installed =
+      compressedSource_ ? ExtractRevision(record, target) : CopyRevisionFiles(record, target);
   if (boot) {
     std::string system = "\\ZQ ";
     common::ChangeDirectory(system);
   }
   step_ = 4;
   const bool tools = record.description.starts_with("ccc");
-  if (installed && !tools) RecordRevision(record);
+  if (installed && !tools) {
+    const std::int64_t entry = RecordRevision(record);
+    if (!compressedSource_ && consolidationSlot_ != 0) Consolidate(record, entry, target);
+  }
   // A countrywide utility revision: the utility list is built anew.
   const char kind = compressedSource_ ? record.FileName(1)[0] : record.revisionId[0];
   if (installed && state == "CW" && kind == 'U') RebuildUtilityList();

@@ -17,6 +17,7 @@
 #include "formats/work_file.hpp"
 #include "platform/record_file.hpp"
 #include "platform/screen.hpp"
+#include "revload/load_output.hpp"
 #include "revload/screen_driver_with_editor.hpp"
 
 namespace zq::revload {
@@ -107,7 +108,17 @@ class RevisionLoader {
   // The subdirectory (with its backslash) that receives the revision's
   // files, made when missing; empty for the current directory.
   std::string TargetDirectory(const formats::RevisionRecord& record);
-  void RecordRevision(const formats::RevisionRecord& record);
+  // The record of ZQREV that holds the revision's entry.
+  std::int64_t RecordRevision(const formats::RevisionRecord& record);
+  // Experience-rating files and multi-part files (experience_and_parts.cpp):
+  // the generation file's update, and the join of the parts once the entry
+  // of a disk that brought one is written. `target` is the revision's
+  // subdirectory with its backslash, or empty.
+  void UpdateExperience(const std::string& generationName, const std::string& target);
+  void Consolidate(const formats::RevisionRecord& record, std::int64_t entryRecord,
+                   const std::string& target);
+  LoadContext Context(const std::string& target) const;
+  LoadOutput Output();
   void DeleteOldFiles(const formats::RevisionRecord& old);
   bool MatchesProtectedFile(const std::string& name) const;
   // Copies the latest earlier version of a ".UMV" or ".UM2" file that the
@@ -184,6 +195,8 @@ class RevisionLoader {
   // The revision whose extraction the shell ran before this start.
   std::optional<formats::RevisionRecord> pendingRecord_;
   int step_ = 0;
+  // The ".OOM" slot of the revision the copy brought a part of; 0 when none.
+  int consolidationSlot_ = 0;
   bool identificationHandler_ = false;
 };
 
