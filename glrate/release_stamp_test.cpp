@@ -24,6 +24,17 @@ TEST(ReleaseStamp, EveryBuildIsStampedFromItsSettings) {
         std::equal(expected.begin(), expected.end(), bytes.end() - formats::ReleaseStamp::kSize))
         << settings->dosName;
   }
+  // The loader and the multiplier program carry their releases' stamps.
+  const std::pair<const char*, formats::ReleaseStamp> others[] = {
+      {"MULTMGR.EXE", {10, 1992, 9, 28, 0}}, {"REVLOAD.EXE", {12, 1993, 7, 12, 0}}};
+  for (const auto& [name, stamp] : others) {
+    const std::vector<std::uint8_t> bytes =
+        platform::ReadWholeFile(std::filesystem::path(build) / "programs" / name);
+    ASSERT_GT(bytes.size(), formats::ReleaseStamp::kSize) << name;
+    EXPECT_EQ(formats::ReleaseStamp::Decode(std::span(bytes).last(formats::ReleaseStamp::kSize)),
+              stamp)
+        << name;
+  }
 }
 
 }  // namespace
