@@ -1,8 +1,10 @@
 #include "formats/company_profile.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/subscript.hpp"
+#include "platform/text_file.hpp"
 
 namespace zq::formats {
 namespace {
@@ -108,6 +110,30 @@ void CompanyProfileRecord::SetCompanyCode(int c, std::string_view naicCode,
   code.replace(kNaicCodeWidth, std::min(secondCode.size(), kSecondCodeWidth),
                secondCode.substr(0, kSecondCodeWidth));
   companyCodes[c] = code;
+}
+
+void WriteCompanyProfileFile(const std::filesystem::path& hostPath,
+                             const CompanyProfileRecord& profile) {
+  constexpr std::size_t size = CompanyProfileRecord::kRecordSize;
+  std::vector<std::uint8_t> bytes;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(hostPath, ec)) bytes = platform::ReadWholeFile(hostPath);
+  CompanyProfileRecord merged = profile;
+  if (bytes.size() >= size) {
+    std::copy_n(bytes.begin(), merged.carriedHead.size(), merged.carriedHead.begin());
+    std::copy_n(bytes.begin() + (size - merged.carriedTail.size()), merged.carriedTail.size(),
+                merged.carriedTail.begin());
+  }
+  if (bytes.size() >= 2 * size) {
+    std::copy_n(bytes.begin() + (2 * size - merged.carriedNamesTail.size()),
+                merged.carriedNamesTail.size(), merged.carriedNamesTail.begin());
+  }
+  if (bytes.size() < 2 * size) bytes.resize(2 * size);
+  const auto one = merged.EncodeRecord1();
+  const auto two = merged.EncodeRecord2();
+  std::copy(one.begin(), one.end(), bytes.begin());
+  std::copy(two.begin(), two.end(), bytes.begin() + size);
+  platform::ReplaceFile(hostPath, bytes);
 }
 
 }  // namespace zq::formats

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -89,5 +90,13 @@ struct CompanyProfileRecord {
 
   friend bool operator==(const CompanyProfileRecord&, const CompanyProfileRecord&) = default;
 };
+
+// Rewrites records 1 and 2 of the company profile at hostPath from profile.
+// The positions the system does not write keep what the file holds (the
+// profile's own carried bytes when the file is missing or short); anything
+// after record 2 is kept too. Written beside the file and renamed over it,
+// so a failing disk leaves the old profile whole (DosError from the write).
+void WriteCompanyProfileFile(const std::filesystem::path& hostPath,
+                             const CompanyProfileRecord& profile);
 
 }  // namespace zq::formats

@@ -7,9 +7,11 @@
 #include <utime.h>
 
 #include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include "common/files/block_copy.hpp"
+#include "common/files/dos_attributes.hpp"
 #include "common/files/dos_services.hpp"
 #include "common/files/locks.hpp"
 #include "formats/coding.hpp"
@@ -452,6 +454,31 @@ void RevisionLoader::SaveWorkFile() {
   file.Put(1, work_.Encode());
   file.Close();
   zqp_.SetInteger(formats::ParameterFile::kWorkFileDirty, 0);
+}
+
+void RevisionLoader::ReadCompanyProfile() {
+  if (!haveWorkRecord_) return;
+  const std::string name = platform::TrimRight(work_.companyProfileFileName(), " ");
+  if (name.empty() || !platform::IsPlainDosName(name)) return;
+  const std::string path = Data(name);
+  int clear = common::dos_attribute::kReadOnly;
+  common::ClearFileAttributes(path, clear);
+  const auto host = platform::HostPath(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(host, ec)) return;
+  platform::RecordFile file = platform::RecordFile::Open(
+      host, formats::CompanyProfileRecord::kRecordSize, platform::OpenMode::kReadOnly);
+  if (file.Lof() > 0) {
+    profile_ = formats::CompanyProfileRecord::Decode(file.Get(1), file.Get(2));
+    haveProfile_ = true;
+  }
+  file.Close();
+  int attributes = DataAttributes();
+  common::SetDataFileAttributes(path, attributes);
+  if (!haveProfile_) return;
+  for (int s = 10; s <= 16; ++s) {
+    work_.settings[s] = profile_.Setting(s);
+  }
 }
 
 }  // namespace zq::revload

@@ -365,5 +365,35 @@ TEST_F(InstallingTest, AUmvFileIsCarriedForwardFromTheLatestEarlierVersion) {
   EXPECT_TRUE(Listed("NYGL0295"));
 }
 
+// The profile a revision brings is in force for the rest of the run: its
+// settings 10 to 16 go into the work record that the end of the disk saves.
+TEST_F(InstallingTest, ACompanyProfileFromTheDiskIsReadAgainAfterTheDisk) {
+  const formats::SystemWorkRecord before = fixtures::SampleWorkRecord();
+  formats::CompanyProfileRecord profile = fixtures::SampleCompanyProfile();
+  profile.SetSetting(11, 77);
+  profile.SetSetting(13, 4);
+  profile.SetSetting(17, static_cast<std::int16_t>(before.settings[17] + 5));  // not taken
+  std::vector<std::uint8_t> bytes;
+  for (const auto& r : {profile.EncodeRecord1(), profile.EncodeRecord2()}) {
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0495", "", {"NYGL.DAT", "NEWCO.ENV"})};
+  disk.files = {{"NYGL.DAT", FileBytes("NYGL.DAT")}, {"NEWCO.ENV", bytes}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+
+  const auto saved = platform::ReadWholeFile(Zq() / "ZQWORK");
+  ASSERT_GE(saved.size(), formats::SystemWorkRecord::kRecordSize);
+  const formats::SystemWorkRecord work = formats::SystemWorkRecord::Decode(
+      std::vector<std::uint8_t>(saved.begin(), saved.begin() + 512));
+  EXPECT_EQ(work.companyProfileFileName(), "NEWCO.ENV   ");
+  EXPECT_EQ(work.settings[11], 77);
+  EXPECT_EQ(work.numberOfCompanies(), 4);
+  EXPECT_EQ(work.settings[17], before.settings[17]);
+  const auto zqp = formats::ParameterFile::Read(Zq() / "ZQP");
+  EXPECT_EQ(zqp.Integer(formats::ParameterFile::kProfileInstalled), 0);
+}
+
 }  // namespace
 }  // namespace zq::revload

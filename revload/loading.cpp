@@ -173,8 +173,12 @@ std::string RevisionLoader::TargetDirectory(const formats::RevisionRecord& recor
 
 void RevisionLoader::FinishDisk() {
   step_ = 90;
+  // A revision that brought a company profile makes it the one in force.
+  if (zqp_.Integer(formats::ParameterFile::kProfileInstalled) == 1) {
+    ReadCompanyProfile();
+    zqp_.SetInteger(formats::ParameterFile::kProfileInstalled, 0);
+  }
   identificationHandler_ = false;
-  zqp_.SetInteger(formats::ParameterFile::kProfileInstalled, 0);
   CompletePendingExtraction();
   descriptionFile_.Close();
   if (zqp_.Integer(formats::ParameterFile::kWorkFileDirty) == 1) SaveWorkFile();

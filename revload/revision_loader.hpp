@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/console/screen_driver.hpp"
+#include "formats/company_profile.hpp"
 #include "formats/parameter_file.hpp"
 #include "formats/revision_record.hpp"
 #include "formats/work_file.hpp"
@@ -128,6 +129,9 @@ class RevisionLoader {
                    const std::string& name, bool& copied);
   int DataAttributes() const { return work_.networkKind() == 3 ? 129 : 128; }
   void SaveWorkFile();
+  // The company profile named by work-record name 0: its settings 10 to 16
+  // stand for the work record's.
+  void ReadCompanyProfile();
   // ZQKELV.UTL from every other utility list of the program directory.
   void RebuildUtilityList();
 
@@ -178,6 +182,8 @@ class RevisionLoader {
   std::string firstInstallMarker_;
   formats::SystemWorkRecord work_;
   bool haveWorkRecord_ = false;
+  formats::CompanyProfileRecord profile_;
+  bool haveProfile_ = false;
   std::vector<std::string> prefixes_ = std::vector<std::string>(6);
   formats::ParameterFile zqp_;
   std::vector<std::string> protectedPatterns_;
