@@ -573,38 +573,66 @@ inline constexpr BuildSettings kGlrb3Settings = [] {
   return s;
 }();
 
-// The single-module pass for West Virginia, the reference of its family:
-// the West Virginia question and surcharge line, the code menu without
-// "Municipality Code", the ten premium-base kinds coded "U", and its own
-// texts of slots 90, 136 and 150.
-inline constexpr BuildSettings kGlrc1Settings = [] {
-  BuildSettings s = NonNewYork({});
+// The single-module family: its forms, the code menu without "Municipality
+// Code", the ten premium-base kinds coded "U", and its own texts of slots
+// 90, 136 and 150. Each build is one module, so the loaders are its own
+// subroutines and carry its name.
+inline constexpr BuildSettings SingleModule(BuildSettings s, std::string_view dosName) {
+  s = NonNewYork(s);
   s.forms = kSingleModuleForms;
-  s.dosName = "GLRC1";
-  s.state = "West Virginia";
-  s.stateCode = "WV";
-  s.stamp = {2, 1992, 9, 22};
-  s.loaderModule = "GLRC1";  // one module: the loaders are its own subroutines
-  s.stateQuestion = StateQuestion::kSurcharge;
-  s.surchargeQuestion = "\\0Does the \\1West Virginia Policy \\0Surcharge Apply?";
+  s.dosName = dosName;
+  s.loaderModule = dosName;
   s.slotTexts = {{{136, "\\G \\1Reinstated"}, {-1, {}}}};
   s.variableSlotBlanks = 35;
   s.transitionYearsElement = 4;
   s.transitionYearsList = 3;
+  s.eachKindUnitCode = 'U';
+  return s;
+}
+
+// The single-module pass for West Virginia, the reference of its family:
+// the West Virginia question and surcharge line.
+inline constexpr BuildSettings kGlrc1Settings = [] {
+  BuildSettings s = SingleModule({}, "GLRC1");
+  s.state = "West Virginia";
+  s.stateCode = "WV";
+  s.stamp = {2, 1992, 9, 22};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1West Virginia Policy \\0Surcharge Apply?";
   s.policyMenuCount = 13;
   s.policyMenuInsert = "West Virginia Surcharge";
-  s.eachKindUnitCode = 'U';
   s.manualLines = ManualLineHandling::kSurchargeLine;
   s.surchargeLabel = "West Virginia Policy Surcharge";
   return s;
 }();
 
+// Minnesota: no state question; a surcharge line another build left is
+// cleared.
+inline constexpr BuildSettings kGlrc2Settings = [] {
+  BuildSettings s = SingleModule({}, "GLRC2");
+  s.state = "Minnesota";
+  s.stateCode = "MN";
+  s.stamp = {1, 1992, 10, 9};
+  s.manualLines = ManualLineHandling::kCarriedLineCleared;
+  return s;
+}();
+
+// Louisiana: the Louisiana question in slot 154, which the pass never reads.
+inline constexpr BuildSettings kGlrc3Settings = [] {
+  BuildSettings s = SingleModule({}, "GLRC3");
+  s.state = "Louisiana";
+  s.stateCode = "LA";
+  s.stamp = {1, 1992, 11, 2};
+  s.louisianaQuestion = true;
+  return s;
+}();
+
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 16> kAllBuildSettings = {
-    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings,
-    &kGlra4Settings,  &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,
-    &kGlra8Settings,  &kGlra9Settings,  &kGlra9BSettings, &kGlrb1Settings,
-    &kGlrb1BSettings, &kGlrb2Settings,  &kGlrb3Settings,  &kGlrc1Settings};
+inline constexpr std::array<const BuildSettings*, 18> kAllBuildSettings = {
+    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
+    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
+    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings,
+    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

@@ -213,6 +213,28 @@ const Row kRows[] = {
      false,
      false,
      false},
+    {&kGlrc2Settings,
+     "GLRC2",
+     {1, 1992, 10, 9},
+     NyLoaders::kNone,
+     "GLRC2",
+     kCleared,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
+    {&kGlrc3Settings,
+     "GLRC3",
+     {1, 1992, 11, 2},
+     NyLoaders::kNone,
+     "GLRC3",
+     kRef,
+     "",
+     kEmpty,
+     false,
+     false,
+     false},
 };
 
 TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
@@ -301,9 +323,11 @@ TEST(BuildSettings, TheSingleModuleBuildNamesItsFamilysForms) {
   };
   EXPECT_LT(at(MainStep::kPolicyFileNames), at(MainStep::kDataTables));
   EXPECT_EQ(f.mainSteps.back(), MainStep::kHandOver);
+  EXPECT_TRUE(kGlrc2Settings.forms.SingleModule());
+  EXPECT_TRUE(kGlrc3Settings.forms.SingleModule());
   // No other build has the single-module forms.
   for (const BuildSettings* s : kAllBuildSettings) {
-    if (s != &kGlrc1Settings) {
+    if (s->dosName.substr(0, 4) != "GLRC") {
       EXPECT_FALSE(s->forms.SingleModule()) << s->dosName;
       EXPECT_NE(s->forms.coverageLines, CoverageLineForm::kSingleModule) << s->dosName;
     }

@@ -118,6 +118,44 @@ TEST_F(Glrc1ProcessTest, RefreshesTheWestVirginiaQuoteAndChainsWithItsFamilysBlo
   EXPECT_NE(transcript.find("╝\n\n\nPlease Standby\n"), std::string::npos) << transcript;
 }
 
+TEST_F(Glrc1ProcessTest, TheFamilysOtherBuildsTreatManualLineZeroTheirWay) {
+  // The same stored quote (surcharge answer 1, line 0 another coverage)
+  // under the Minnesota build, which clears the line a surcharge build left
+  // and answers No, and under the Louisiana build, which moves nothing.
+  struct Case {
+    const char* program;
+    const char* line0Label;
+    float line0Amount;
+    std::int16_t answer;
+    const char* line1Label;
+  };
+  const std::vector<std::uint8_t> stored = platform::ReadWholeFile(PolicyPath());
+  for (const Case& c : {Case{"GLRC2.EXE", "                ", 0.0f, 2, "Fire legal liability"},
+                        Case{"GLRC3.EXE", "Liquor liability", 150.0f, 1, "Fire legal liability"}}) {
+    SCOPED_TRACE(c.program);
+    platform::ReplaceFile(PolicyPath(), stored);
+    ASSERT_EQ(
+        platform::RunCommandLine(std::string("C:QUOTE.EXE .001 1 ") + c.program + " >QUOTE.LOG"),
+        0);
+    const std::string log = ReadText(sample_.HostPath("C:\\ZQ\\QUOTE.LOG"));
+    EXPECT_NE(log.find("  block layout      version 1601, line table of 201 entries"),
+              std::string::npos)
+        << log;
+    // Neither build hands a surcharge answer or line on.
+    EXPECT_NE(log.find("  state values      surcharge answer copy 0, surcharge line amounts 0.00 "
+                       "0.00\n"),
+              std::string::npos)
+        << log;
+    const std::vector<std::uint8_t> policy = platform::ReadWholeFile(PolicyPath());
+    const std::size_t manual = 10 * 640;
+    ASSERT_EQ(IntAt(policy, manual + 1), 7800);
+    EXPECT_EQ(TextAt(policy, manual + 3, 16), c.line0Label);
+    EXPECT_EQ(RealAt(policy, manual + 43), c.line0Amount);
+    EXPECT_EQ(TextAt(policy, manual + 55, 20), c.line1Label);
+    EXPECT_EQ(IntAt(policy, 26 + 2 * 40), c.answer);
+  }
+}
+
 TEST_F(Glrc1ProcessTest, AWorkDrivePrefixTheLookupCannotHoldEndsThroughTheErrorHandler) {
   const std::vector<std::uint8_t> policy = platform::ReadWholeFile(PolicyPath());
   for (const char* zqd : std::initializer_list<const char*>{"C:\\ABCDEFGHIJKL", nullptr}) {

@@ -220,6 +220,11 @@ const BuildRow kBuildRows[] = {
     {&kGlrc1Settings, 156, "\\0Does the \\1West Virginia Policy \\0Surcharge Apply?",
      kMemberHeaderInt40, "", 0, false, 13, "West Virginia Surcharge", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'U'},
+    {&kGlrc2Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrc3Settings, 156, "", 0, "Does the \\1Louisiana Payroll Limitation Exception \\0Apply?",
+     kMemberLouisianaAnswer, false, 12, "Rate Policy", 15, "Tax Location Code", kTaxLocation, -6,
+     -4, 'U'},
 };
 
 TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
