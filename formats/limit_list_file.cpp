@@ -72,4 +72,11 @@ void ReadFactorFileList(std::string_view programDrive, RevisionFileNames revisio
   ReadList(programDrive, NameAt(revisionFileNames, 14), limitLists, 5);
 }
 
+void ReadEveryLimitList(std::string_view programDrive, RevisionFileNames revisionFileNames,
+                        LimitLists& limitLists) {
+  for (int k = 5; k <= 9; ++k)
+    ReadList(programDrive, NameAt(revisionFileNames, k), limitLists, k - 5);
+  ReadList(programDrive, NameAt(revisionFileNames, 14), limitLists, 5);
+}
+
 }  // namespace zq::formats

@@ -48,4 +48,11 @@ void ReadNyFactorFiles(std::string_view programDrive, RevisionFileNames revision
 void ReadFactorFileList(std::string_view programDrive, RevisionFileNames revisionFileNames,
                         LimitLists& limitLists);
 
+// The generation-16 family's reader: names 5 to 9 into lists 0 to 4, then
+// name 14 into list 5, every one read; list 1 is never copied from list 0.
+// A blank name is refused as the name check refuses it (error 64) rather
+// than opened as a name of blanks.
+void ReadEveryLimitList(std::string_view programDrive, RevisionFileNames revisionFileNames,
+                        LimitLists& limitLists);
+
 }  // namespace zq::formats

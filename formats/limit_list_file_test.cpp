@@ -54,6 +54,17 @@ TEST_F(LimitListFileTest, OtherBuildsReadNameSixUnlessBlank) {
   EXPECT_EQ(Column(0), (std::array<std::int16_t, 7>{5, 6, 7, -7, -7, 14, -7}));
 }
 
+TEST_F(LimitListFileTest, TheGeneration16ReaderReadsEveryNameAndRefusesABlankOne) {
+  for (int k : {5, 6, 7, 8, 9, 14}) Name(k, "LIMIT" + std::to_string(k) + ".TBL");
+  ReadEveryLimitList("C:", names_, lists_);
+  // List 1 is name 6's own, never a copy of list 0.
+  EXPECT_EQ(Column(0), (std::array<std::int16_t, 7>{5, 6, 7, 8, 9, 14, -7}));
+  EXPECT_EQ(Column(4), (std::array<std::int16_t, 7>{-5, -6, -7, -8, -9, -14, -7}));
+  // A blank name is refused by the name check, not opened as a name of blanks.
+  names_[5] = std::string(12, ' ');
+  EXPECT_EQ(CodeOf([&] { ReadEveryLimitList("C:", names_, lists_); }), 64);
+}
+
 TEST_F(LimitListFileTest, MissingOrBadNamesAreErrors) {
   Name(14, "LIMIT14.TBL");
   names_[4] = "NOSUCH.TBL  ";

@@ -17,6 +17,9 @@ struct BlockLayout {
   // of program data and the override switch of the factor choice travel
   // behind everything else.
   bool lineChangeWords = false;
+  // Rows of lineTable that travel (of 5): the generation-16 family has no
+  // row of secondary-line record numbers.
+  std::int16_t lineTableRows = 5;
   // Lists of LimitLists that travel (of 7).
   std::int16_t limitLists = 7;
   // Whether the single-module program-data tables travel (the rounding
@@ -42,8 +45,17 @@ inline constexpr BlockLayout kSingleModuleLayout{.version = 1601,
                                                  .limitLists = 6,
                                                  .singleModuleTables = true};
 
+// GLRC4 to GLRC11: the single-module layout without the fifth row of the
+// line table, so everything behind it comes 402 bytes earlier.
+inline constexpr BlockLayout kGeneration16Layout{.version = 1602,
+                                                 .lineTableEntries = 201,
+                                                 .lineChangeWords = true,
+                                                 .lineTableRows = 4,
+                                                 .limitLists = 6,
+                                                 .singleModuleTables = true};
+
 // Every layout a receiving program reads.
-inline constexpr std::array<BlockLayout, 3> kBlockLayouts = {
-    kGeneration18Layout, kGeneration17Layout, kSingleModuleLayout};
+inline constexpr std::array<BlockLayout, 4> kBlockLayouts = {
+    kGeneration18Layout, kGeneration17Layout, kSingleModuleLayout, kGeneration16Layout};
 
 }  // namespace zq::glrate

@@ -118,7 +118,9 @@ void CheckLineTable(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile&
       c.Int(name(0), b.lineTable[0][at], number);
       c.Int(name(1), b.lineTable[1][at], line->lineInts[formats::kSublineKind]);
       c.Int(name(2), b.lineTable[2][at], line->lineInts[formats::kLineStatus]);
-    } else if (const auto* secondary = std::get_if<formats::SecondaryLineRecord>(&record)) {
+    } else if (const auto* secondary = std::get_if<formats::SecondaryLineRecord>(&record);
+               secondary != nullptr && b.layout.lineTableRows > 4) {
+      // A layout without row 4 notes no secondary lines.
       const int n = secondary->lineIndex;
       if (n < 0 || n > b.layout.LastLineNumber()) {
         c.Fault("line number " + std::to_string(n) + where + " is outside the line table");
@@ -182,7 +184,7 @@ void CheckSlot(Checker& c, const RaterSharedBlock& b, const PolicyWorkFile& file
   // The single-module passes store no line flags, nor do the older
   // generation-17 codecs, which leave bytes 618-619 blank.
   constexpr std::int16_t kBlankWord = 0x2020;
-  const bool flagsStored = b.layout != kSingleModuleLayout &&
+  const bool flagsStored = !b.layout.singleModuleTables &&
                            !(b.layout == kGeneration17Layout && line->lineFlags == kBlankWord);
   if (flagsStored) c.Int("line flags", b.slot.lineFlags, line->lineFlags);
   c.Text("line code 1", b.slot.lineCodes[1], line->lineCodes[1]);

@@ -132,6 +132,20 @@ struct ErrorScreenForm {
 };
 inline constexpr ErrorScreenForm kSingleModuleErrorScreen{true, false};
 
+// How the limit lists are read, for the builds without the New York tables.
+enum class LimitListForm : std::uint8_t {
+  kBlankTested,  // a blank name leaves its list; a blank name 6 copies list 0 into 1
+  kEveryName,    // names 5 to 9 and 14 are all read; a blank one is refused (error 64)
+};
+
+// How the classification file is read.
+enum class ClassificationForm : std::uint8_t {
+  kGeneration18,  // up to two continuation records
+  // One continuation record (byte 7 = 1); the description compared is the
+  // main record's first 70 characters, whatever the lengths.
+  kGeneration16,
+};
+
 // The order of single-precision operations of the factor products and the
 // yearly limit values.
 enum class ArithmeticForm : std::uint8_t {
@@ -176,8 +190,13 @@ struct GenerationForms {
   // Whether the revision's loss-cost mark is kept apart from the flag the
   // multiplier check clears (lossCostRevision).
   bool keepsLossCostRevision = true;
+  // Whether the record walk notes the secondary lines' record numbers.
+  bool indexesSecondaryLines = true;
+  LimitListForm limitLists = LimitListForm::kBlankTested;
+  ClassificationForm classification = ClassificationForm::kGeneration18;
 
-  constexpr bool SingleModule() const { return blockLayout == kSingleModuleLayout; }
+  // The single-module families (GLRC1 to GLRC11).
+  constexpr bool SingleModule() const { return blockLayout.singleModuleTables; }
 };
 
 inline constexpr GenerationForms kGeneration18Forms{};
@@ -215,6 +234,17 @@ inline constexpr GenerationForms kSingleModuleForms{
     .standbyRow = 6,
     .keepsLossCostRevision = false,
 };
+
+// GLRC4 to GLRC11: GLRC1's forms with the generation-16 family's limit-list
+// loader, classification lookup, record walk and four-row line table.
+inline constexpr GenerationForms kGeneration16Forms = [] {
+  GenerationForms f = kSingleModuleForms;
+  f.blockLayout = kGeneration16Layout;
+  f.indexesSecondaryLines = false;
+  f.limitLists = LimitListForm::kEveryName;
+  f.classification = ClassificationForm::kGeneration16;
+  return f;
+}();
 
 // Which New York rating tables a build loads.
 enum class NyLoaders : std::uint8_t {
@@ -617,6 +647,13 @@ inline constexpr BuildSettings kGlrc2Settings = [] {
   return s;
 }();
 
+// The generation-16 family: the single-module family with its own forms.
+inline constexpr BuildSettings Generation16(std::string_view dosName) {
+  BuildSettings s = SingleModule({}, dosName);
+  s.forms = kGeneration16Forms;
+  return s;
+}
+
 // Louisiana: the Louisiana question in slot 154, which the pass never reads.
 inline constexpr BuildSettings kGlrc3Settings = [] {
   BuildSettings s = SingleModule({}, "GLRC3");
@@ -627,12 +664,64 @@ inline constexpr BuildSettings kGlrc3Settings = [] {
   return s;
 }();
 
+// New Jersey: the New Jersey question and surcharge line.
+inline constexpr BuildSettings kGlrc4Settings = [] {
+  BuildSettings s = Generation16("GLRC4");
+  s.state = "New Jersey";
+  s.stateCode = "NJ";
+  s.stamp = {3, 1992, 10, 22};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion =
+      "\\0Does the \\1New Jersey Guaranty Association Assessment Charge\\0 Apply?";
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "New Jersey Surcharge";
+  s.manualLines = ManualLineHandling::kSurchargeLine;
+  s.surchargeLabel = "N.J. Guar. Assoc. Surcharge";
+  return s;
+}();
+
+// California's second program: a surcharge line another build left is
+// cleared.
+inline constexpr BuildSettings kGlrc8Settings = [] {
+  BuildSettings s = Generation16("GLRC8");
+  s.state = "California";
+  s.stateCode = "CA";
+  s.stamp = {2, 1992, 7, 17};
+  s.manualLines = ManualLineHandling::kCarriedLineCleared;
+  return s;
+}();
+
+inline constexpr BuildSettings kGlrc9Settings = [] {
+  BuildSettings s = Generation16("GLRC9");
+  s.state = "Arizona";
+  s.stateCode = "AZ";
+  s.stamp = {1, 1992, 5, 26};
+  return s;
+}();
+
+inline constexpr BuildSettings kGlrc10Settings = [] {
+  BuildSettings s = Generation16("GLRC10");
+  s.state = "countrywide";
+  s.stateCode = "CW";
+  s.stamp = {2, 1992, 6, 30};
+  return s;
+}();
+
+inline constexpr BuildSettings kGlrc11Settings = [] {
+  BuildSettings s = Generation16("GLRC11");
+  s.state = "District of Columbia";
+  s.stateCode = "DC";
+  s.stamp = {1, 1992, 5, 29};
+  return s;
+}();
+
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 18> kAllBuildSettings = {
+inline constexpr std::array<const BuildSettings*, 23> kAllBuildSettings = {
     &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
     &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
     &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings,
-    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings};
+    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings, &kGlrc8Settings,
+    &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

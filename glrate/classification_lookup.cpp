@@ -19,6 +19,8 @@ namespace {
 constexpr int kMaxContinuations = 2;
 // Descriptions are compared only when both lie on the same side of this.
 constexpr std::size_t kDescriptionCompareLength = 71;
+// The generation-16 form compares the first 70 characters.
+constexpr std::size_t kGeneration16DescriptionLength = 70;
 
 std::string AsText(const ClassificationRecordBuffer& record, std::size_t offset,
                    std::size_t width) {
@@ -31,9 +33,14 @@ std::string AsText(const ClassificationRecordBuffer& record, std::size_t offset,
 }
 
 ClassSearchResult TakeClass(const ClassificationFile& file, std::int64_t hit,
-                            ClassificationRecordBuffer record) {
+                            ClassificationRecordBuffer record, ClassificationForm form) {
+  const bool generation16 = form == ClassificationForm::kGeneration16;
   std::int64_t mainNumber = hit;
-  for (int step = 0; step < kMaxContinuations && formats::ClassRecordKind(record) < 0; ++step) {
+  // The generation-16 form steps back while the kind is negative, so that
+  // a file with two continuations never gives description bytes as the
+  // class values.
+  for (int step = 0;
+       (generation16 || step < kMaxContinuations) && formats::ClassRecordKind(record) < 0; ++step) {
     if (mainNumber - 1 < ClassificationFile::kFirstClassRecord) break;
     record = file.ReadClassRecord(--mainNumber);
   }
@@ -46,6 +53,18 @@ ClassSearchResult TakeClass(const ClassificationFile& file, std::int64_t hit,
   result.main = ClassMainRecord::Decode(record);
   result.classRecordText = AsText(record, 0, record.size());
   const int count = result.main.continuationCount;
+  if (generation16) {
+    if (count == 1) {
+      if (mainNumber + 1 > file.LastClassRecord()) {
+        Damaged(file, "the class at record " + std::to_string(mainNumber) +
+                          " counts a continuation record beyond the last record");
+      }
+      result.classRecordText +=
+          AsText(file.ReadClassRecord(mainNumber + 1), ClassContinuationRecord::kTextOffset,
+                 ClassContinuationRecord::kTextWidth);
+    }
+    return result;
+  }
   if (count == 1 || count == 2) {
     if (mainNumber + count > file.LastClassRecord()) {
       Damaged(file, "the class at record " + std::to_string(mainNumber) + " counts " +
@@ -65,7 +84,8 @@ ClassSearchResult TakeClass(const ClassificationFile& file, std::int64_t hit,
 
 }  // namespace
 
-ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey) {
+ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey,
+                                  ClassificationForm form) {
   const StepScope numbered(19100);
   // The bounds never take in record 1: the header is not a class, however
   // the search narrows (a key below every code once reached record 1).
@@ -75,7 +95,7 @@ ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey
     const std::int64_t mid = lo + (hi - lo) / 2;
     const ClassificationRecordBuffer record = file.ReadClassRecord(mid);
     const float code = formats::ClassRecordCode(record);
-    if (classKey == code) return TakeClass(file, mid, record);
+    if (classKey == code) return TakeClass(file, mid, record, form);
     if (classKey < code) {
       hi = mid - 1;
     } else {
@@ -86,10 +106,18 @@ ClassSearchResult FindClassRecord(const ClassificationFile& file, float classKey
 }
 
 std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt15,
-                           std::string_view lineDescription) {
+                           std::string_view lineDescription, ClassificationForm form) {
   std::int16_t word = 0;
   if (found.main.classValues[0] != lineInt15) word = SetBit(word, kClassValueChangedBit);
   const std::string_view text = found.classRecordText;
+  if (form == ClassificationForm::kGeneration16) {
+    // The main record's own description, never a continuation's bytes.
+    const std::string_view description =
+        text.substr(std::min(text.size(), formats::ClassMainRecord::kDescriptionOffset),
+                    kGeneration16DescriptionLength);
+    if (description != lineDescription) word = SetBit(word, kClassDescriptionChangedBit);
+    return word;
+  }
   const std::string_view description =
       text.substr(std::min(text.size(), formats::ClassMainRecord::kDescriptionOffset));
   const bool bothShort = description.size() < kDescriptionCompareLength &&
@@ -103,18 +131,18 @@ std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt1
 }
 
 void LookUpClassification(const ClassificationFile& file, formats::CoverageLineRecord& line,
-                          ClassLookupValues& values) {
+                          ClassLookupValues& values, ClassificationForm form) {
   const StepScope numbered(19000);
   values.classLastRecord = file.LastRecord();
   // The three steps of the walk: the key, the search, the check.
   values.classKey = line.lineFactors[0];
-  const ClassSearchResult found = FindClassRecord(file, values.classKey);
+  const ClassSearchResult found = FindClassRecord(file, values.classKey, form);
   const StepScope check(19150);
   values.classFound = found.classFound;
   if (found.classFound == 1) {
     values.classRecordText = found.classRecordText;
     line.lineInts[kClassValueLineInt] = found.main.lineValue;
-    line.lineWord = ClassLineWord(found, line.lineInts[kComparedLineInt], line.lineTexts[0]);
+    line.lineWord = ClassLineWord(found, line.lineInts[kComparedLineInt], line.lineTexts[0], form);
   }
   values.stepCounter = 4;
 }

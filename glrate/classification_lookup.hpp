@@ -12,6 +12,7 @@
 
 #include "formats/classification_file.hpp"
 #include "formats/coverage_line_record.hpp"
+#include "glrate/build_settings.hpp"
 
 namespace zq::glrate {
 
@@ -31,7 +32,10 @@ struct ClassSearchResult {
 // a file with N below 2 holds no class. Error 63 when the file is damaged:
 // a continuation record without a main record before it, or continuation
 // records counted beyond the last record.
-ClassSearchResult FindClassRecord(const formats::ClassificationFile& file, float classKey);
+// The generation-16 form reads one continuation record at most (byte 7 = 1)
+// and steps back from a hit on a continuation while the kind is negative.
+ClassSearchResult FindClassRecord(const formats::ClassificationFile& file, float classKey,
+                                  ClassificationForm form = ClassificationForm::kGeneration18);
 
 // Bits of the line word rebuilt by a successful lookup.
 inline constexpr int kClassValueChangedBit = 0;
@@ -41,8 +45,11 @@ inline constexpr int kClassDescriptionChangedBit = 7;
 // lineInts(15); bit 7 when the class description (characters 51 on of the
 // record text) differs from the line's, compared only when both are shorter
 // than 71 characters or both longer.
+// The generation-16 form compares the first 70 characters of the main
+// record's description with the line's, always.
 std::int16_t ClassLineWord(const ClassSearchResult& found, std::int16_t lineInt15,
-                           std::string_view lineDescription);
+                           std::string_view lineDescription,
+                           ClassificationForm form = ClassificationForm::kGeneration18);
 
 // The values of the shared block that a lookup sets.
 struct ClassLookupValues {
@@ -66,7 +73,8 @@ inline constexpr int kClassValueLineInt = 19;
 // the line word is rebuilt. A class that is not there changes nothing in
 // the line. The file is opened by the caller, once for the pass.
 void LookUpClassification(const formats::ClassificationFile& file,
-                          formats::CoverageLineRecord& line, ClassLookupValues& values);
+                          formats::CoverageLineRecord& line, ClassLookupValues& values,
+                          ClassificationForm form = ClassificationForm::kGeneration18);
 
 // The lookup of a pass: the classification file (revision file name 16 on
 // the program drive) is opened at the first line looked up and stays open

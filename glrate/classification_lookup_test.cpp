@@ -100,6 +100,54 @@ TEST_F(ClassLookupTest, AHitOnASecondContinuationStepsBackToTheMainRecord) {
   EXPECT_EQ(found.classRecordText.substr(50), Letters('a', 250));
 }
 
+TEST_F(ClassLookupTest, TheGeneration16FormTakesOneContinuationAndStepsBackAllTheWay) {
+  const ClassificationFile file = WriteAndOpen(FiveClasses());
+  constexpr auto kForm = ClassificationForm::kGeneration16;
+  struct Case {
+    float key;
+    std::int64_t mainRecord;
+    std::int16_t lineValue;
+    std::size_t textLength;
+  };
+  // None, one continuation (appended), two (byte 7 = 2: nothing appended).
+  for (const Case& c : {Case{10.0f, 2, 101, 128}, Case{40.0f, 7, 104, 250},
+                        Case{20.0f, 3, 102, 128}, Case{50.0f, 9, 105, 128}}) {
+    const ClassSearchResult found = FindClassRecord(file, c.key, kForm);
+    EXPECT_EQ(found.classFound, 1) << c.key;
+    EXPECT_EQ(found.mainRecordNumber, c.mainRecord) << c.key;
+    EXPECT_EQ(found.main.lineValue, c.lineValue) << c.key;
+    EXPECT_EQ(found.classRecordText.size(), c.textLength) << c.key;
+  }
+  // A hit on a second continuation steps back to the main record, never
+  // stopping on the first continuation, whose bytes are description text.
+  std::vector<ClassSpec> classes = FiveClasses();
+  classes.erase(classes.begin() + 3);
+  classes.push_back(MakeClass(60.0f, 6, 106, "Zeta"));
+  const ClassificationFile probed = WriteAndOpen(classes);
+  ASSERT_LT(formats::ClassRecordKind(probed.ReadClassRecord(5)), 0);
+  const ClassSearchResult found = FindClassRecord(probed, 20.0f, kForm);
+  EXPECT_EQ(found.mainRecordNumber, 3);
+  EXPECT_EQ(found.main.lineValue, 102);
+}
+
+TEST_F(ClassLookupTest, TheGeneration16FormComparesTheMainDescriptionAlways) {
+  const ClassificationFile file = WriteAndOpen(FiveClasses());
+  constexpr auto kForm = ClassificationForm::kGeneration16;
+  // D(40): a description of 150 letters, of which the main record holds 78.
+  const ClassSearchResult d = FindClassRecord(file, 40.0f, kForm);
+  const std::string first70 = Letters('A', 70);
+  EXPECT_EQ(ClassLineWord(d, 4, first70, kForm), 0);
+  EXPECT_EQ(ClassLineWord(d, 4, Letters('B', 70), kForm), 1 << kClassDescriptionChangedBit);
+  EXPECT_EQ(ClassLineWord(d, 5, first70, kForm), 1 << kClassValueChangedBit);
+  // The newer form compares nothing when the lengths lie on two sides of 71.
+  EXPECT_EQ(ClassLineWord(FindClassRecord(file, 40.0f), 4, Letters('B', 70)), 0);
+  // A short description padded to 70 as a line stores it.
+  const ClassSearchResult a = FindClassRecord(file, 10.0f, kForm);
+  std::string alpha = "Alpha";
+  alpha.resize(70, ' ');
+  EXPECT_EQ(ClassLineWord(a, 1, alpha, kForm), 0);
+}
+
 TEST_F(ClassLookupTest, AbsentKeysAreNotFound) {
   const ClassificationFile file = WriteAndOpen(FiveClasses());
   for (float key : {5.0f, 15.0f, 45.0f, 55.0f, std::nextafter(30.0f, 31.0f),

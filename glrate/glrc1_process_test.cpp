@@ -64,7 +64,8 @@ TEST_F(Glrc1ProcessTest, RefreshesTheWestVirginiaQuoteAndChainsWithItsFamilysBlo
       << log;
   // The stand-in read this family's layout: 201 line-table entries, six lists.
   EXPECT_NE(
-      log.find("  block layout      version 1601, line table of 201 entries, 6 limit lists\n"),
+      log.find("  block layout      version 1601, line table of 201 entries, line-change words "
+               "\"Unchanged\" \"Added\" \"Amended\" \"Deleted\", 6 limit lists\n"),
       std::string::npos)
       << log;
   // Transaction 5: the surcharge line's amounts are handed on as 0 and 0.

@@ -292,7 +292,8 @@ void PolicyPass::RefreshPolicyRecords() {
       if (formats::IsCoverageLineType(type)) {
         RefreshCodeLine(number);
       } else if (formats::IsSecondaryLineType(type)) {
-        IndexSecondaryLine(number);
+        // The generation-16 family leaves them alone, as any other type.
+        if (Forms().indexesSecondaryLines) IndexSecondaryLine(number);
       } else if (type == static_cast<std::int16_t>(formats::PolicyRecordType::kPackage)) {
         RefreshStatusRecord(number);
       } else if (type == static_cast<std::int16_t>(formats::PolicyRecordType::kManualLines)) {
@@ -510,7 +511,7 @@ void PolicyPass::LookUpClassification(CoverageLineRecord& line) {
     classFile_ = formats::ClassificationFile::OpenOnDrive(block_.programDrive(),
                                                           block_.RevisionFileName(16));
   }
-  glrate::LookUpClassification(*classFile_, line, classValues_);
+  glrate::LookUpClassification(*classFile_, line, classValues_, Forms().classification);
   block_.passRegisters[kRegisterClassSteps] = classValues_.stepCounter;
 }
 

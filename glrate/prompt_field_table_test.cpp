@@ -225,6 +225,18 @@ const BuildRow kBuildRows[] = {
     {&kGlrc3Settings, 156, "", 0, "Does the \\1Louisiana Payroll Limitation Exception \\0Apply?",
      kMemberLouisianaAnswer, false, 12, "Rate Policy", 15, "Tax Location Code", kTaxLocation, -6,
      -4, 'U'},
+    {&kGlrc4Settings, 156,
+     "\\0Does the \\1New Jersey Guaranty Association Assessment Charge\\0 Apply?",
+     kMemberHeaderInt40, "", 0, false, 13, "New Jersey Surcharge", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrc8Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrc9Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrc10Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
+    {&kGlrc11Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
+     kTaxLocation, -6, -4, 'U'},
 };
 
 TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {

@@ -144,8 +144,8 @@ void VisitPolicyValues(Io& io, Block& b) {
   for (auto& group : header.groups) io.Int(group.word);
   for (auto& group : header.groups) io.Ints(group.codes);
   for (auto& group : header.groups) io.Reals(group.factors);
-  for (auto& row : b.lineTable) {
-    io.Ints(std::span(row).first(static_cast<std::size_t>(b.layout.lineTableEntries)));
+  for (std::size_t row = 0; row < static_cast<std::size_t>(b.layout.lineTableRows); ++row) {
+    io.Ints(std::span(b.lineTable[row]).first(static_cast<std::size_t>(b.layout.lineTableEntries)));
   }
 
   auto& slot = b.slot;

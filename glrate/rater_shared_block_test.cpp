@@ -294,6 +294,14 @@ TEST(RaterSharedBlockTest, TheSingleModuleLayoutCarriesItsOwnTables) {
   EXPECT_EQ(back.startupTables.roundingBases[8], 900000000.0f);
   EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes, kGeneration18Layout); }),
             dos_error::kIllegalFunctionCall);
+  // The generation-16 family has no row of secondary-line record numbers:
+  // everything behind the line table comes 402 bytes earlier.
+  EXPECT_EQ(RaterSharedBlock::EncodedSize(kGeneration16Layout),
+            RaterSharedBlock::EncodedSize(kSingleModuleLayout) - 402);
+  RaterSharedBlock sixteen = block;
+  sixteen.layout = kGeneration16Layout;
+  sixteen.lineTable[4].fill(0);
+  EXPECT_EQ(RaterSharedBlock::Decode(sixteen.Encode()), sixteen);
   // Generation 17's layout does not carry the family's own tables.
   RaterSharedBlock other = block;
   other.layout = kGeneration17Layout;

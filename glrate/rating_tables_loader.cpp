@@ -91,7 +91,11 @@ void LoadRatingTables(RaterSharedBlock& block, std::span<const std::uint8_t> mul
   if (settings.ReadsNyFactorFiles()) {
     formats::ReadNyFactorFiles(drive, block.revisionFileNames, block.limitLists);
   } else {
-    formats::ReadFactorFileList(drive, block.revisionFileNames, block.limitLists);
+    if (settings.forms.limitLists == LimitListForm::kEveryName) {
+      formats::ReadEveryLimitList(drive, block.revisionFileNames, block.limitLists);
+    } else {
+      formats::ReadFactorFileList(drive, block.revisionFileNames, block.limitLists);
+    }
   }
   NamingTheTable(TerritoryFileName(block), [&] {
     formats::ReadTerritoryFile(drive, block.revisionFileNames, block.territoryTables);

@@ -31,6 +31,7 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     options.state.stateName = std::string(settings->state);
     options.state.passProgram = program;
     options.state.newYorkTables = settings->ReadsCodeFactorFile();
+    options.state.everyLimitList = settings->forms.limitLists == LimitListForm::kEveryName;
     const fixtures::SampleInstallation sample =
         fixtures::BuildSampleInstallation(dir.path(), options);
     if (settings->testTarget) {
@@ -57,6 +58,10 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     if (settings->forms.lineChangeWords) {
       layout += ", line-change words \"Unchanged\" \"Added\" \"Amended\" \"Deleted\"";
     }
+    // The single-module families carry six limit lists, generation 16 four
+    // rows of the line table.
+    if (settings->forms.SingleModule()) layout += ", 6 limit lists";
+    if (settings->forms.blockLayout.lineTableRows == 4) layout += ", 4 line-table rows";
     EXPECT_NE(log.find(layout + "\n"), std::string::npos) << log;
     std::string question;
     if (settings->stateQuestion == StateQuestion::kSurcharge) {
@@ -72,6 +77,8 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     EXPECT_NE(log.find("  prompt table      " + std::to_string(settings->promptSlotCount) +
                        " slots, slot 148 \"" + question + "\", slot 154 \"" + slot154 + "\"\n"),
               std::string::npos)
+        << log;
+    EXPECT_NE(log.find("  the block's policy values agree with file #2\n"), std::string::npos)
         << log;
     // The New York tables reach the block only in the builds that read them.
     EXPECT_EQ(log.find(" 0 rating rows\n") == std::string::npos, settings->ReadsNyRatingRows())

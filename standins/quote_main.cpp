@@ -216,6 +216,9 @@ void PrintReceived(platform::HandOver& handOver) {
       std::cout << ", line-change words";
       for (const std::string& word : b.lineChangeWords) std::cout << " \"" << word << "\"";
     }
+    if (b.layout.limitLists != 7) std::cout << ", " << b.layout.limitLists << " limit lists";
+    if (b.layout.lineTableRows != 5)
+      std::cout << ", " << b.layout.lineTableRows << " line-table rows";
     std::cout << "\n";
     std::cout << "  revision id       " << platform::TrimRight(b.revisionId) << "\n"
               << "  hand-over values  handOver1 " << b.handOver1() << ", handOver2 "
@@ -236,9 +239,6 @@ void PrintReceived(platform::HandOver& handOver) {
               << "\"\n"
               << "  prompt table      " << b.promptTable.slotCount << " slots, slot 148 \""
               << b.promptTable.texts[148] << "\", slot 154 \"" << b.promptTable.texts[154] << "\"\n"
-              << "  block layout      version " << b.layout.version << ", line table of "
-              << b.layout.lineTableEntries << " entries, " << b.layout.limitLists
-              << " limit lists\n"
               << "  state values      surcharge answer copy " << b.surchargeAnswerCopy
               << ", surcharge line amounts " << Number(b.surchargeLineAmounts[0], "%.2f") << " "
               << Number(b.surchargeLineAmounts[1], "%.2f") << "\n";
@@ -255,7 +255,7 @@ void PrintReceived(platform::HandOver& handOver) {
   if (platform::RecordFile* policy = handOver.File(2);
       policy != nullptr && policy->RecordCount() > 0) {
     formats::PolicyWorkFile refreshed = formats::ReadPolicyWorkFile(*policy, thirdWorksheetRow);
-    if (block && block->layout == glrate::kSingleModuleLayout) {
+    if (block && block->layout.singleModuleTables) {
       // A single-module pass wrote the coverage lines in its own form.
       for (std::size_t i = 0; i < refreshed.records.size(); ++i) {
         auto* line = std::get_if<formats::CoverageLineRecord>(&refreshed.records[i]);
