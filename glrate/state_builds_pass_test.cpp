@@ -33,6 +33,7 @@ fixtures::StateSample StateOf(const BuildSettings& build) {
   state.stateName = std::string(build.state);
   state.passProgram = std::string(build.dosName) + ".EXE";
   state.newYorkTables = build.ReadsCodeFactorFile();
+  state.everyLimitList = build.forms.limitLists == LimitListForm::kEveryName;
   return state;
 }
 
@@ -125,9 +126,14 @@ TEST(StateBuildPasses, EveryBuildRefreshesTheSampleAndChains) {
               std::string(build.dosName) + ".EXE" + std::string(8 - build.dosName.size(), ' '));
 
     // Start-up: only New York reads its rating rows; the others take name
-    // 6 as a limit list, which the sample leaves blank (list 1 := list 0).
+    // 6 as a limit list, which the sample leaves blank (list 1 := list 0),
+    // but for the generation-16 family, which reads every name and never
+    // copies list 0.
     EXPECT_EQ(!b.nyRatingRows.empty(), build.ReadsNyRatingRows());
-    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(b.limitLists[j][1], b.limitLists[j][0]);
+    const bool everyList = build.forms.limitLists == LimitListForm::kEveryName;
+    for (std::size_t j = 0; j < 5; ++j) {
+      EXPECT_EQ(b.limitLists[j][1] == b.limitLists[j][0], !everyList) << j;
+    }
     EXPECT_EQ(b.startupTables.formatImages[5],
               build.sixthPrintImage == SixthPrintImage::kSet ? "######.##" : "");
 
