@@ -120,7 +120,7 @@ TEST_F(ClassLookupTest, TheGeneration16FormTakesOneContinuationAndStepsBackAllTh
   }
   // A hit on a second continuation steps back to the main record, never
   // stopping on the first continuation, whose bytes are description text.
-  std::vector<ClassSpec> classes = FiveClasses();
+  auto classes = FiveClasses();
   classes.erase(classes.begin() + 3);
   classes.push_back(MakeClass(60.0f, 6, 106, "Zeta"));
   const ClassificationFile probed = WriteAndOpen(classes);
