@@ -26,6 +26,7 @@
 #include "platform/exit_status.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/text_file.hpp"
+#include "revload/directory_text.hpp"
 #include "revload/file_copy.hpp"
 #include "revload/revision_loader.hpp"
 #include "revload/run_length.hpp"
@@ -333,9 +334,37 @@ bool RevisionLoader::CompleteExtraction(const formats::RevisionRecord& record,
     return std::filesystem::exists(host, ec) ? platform::ReadTextLines(host)
                                              : std::vector<std::string>{};
   };
+  const bool sibling = IsSiblingRevision(record);
+  if (sibling) {
+    // The sibling product runs on the system's own BASIC run-time.
+    std::string basrun = Program("BASRUN.EXE");
+    int clear = common::dos_attribute::kReadOnly;
+    common::ClearFileAttributes(basrun, clear);
+    const int status = CopyFileKeepDate(basrun, Program(target + "BASRUN.EXE"));
+    if (status != 0) {
+      Say("   Copy error" + formats::FormatParameterInteger(static_cast<std::int16_t>(status)) +
+          " BASRUN.EXE");
+    }
+  }
   for (const std::string& name : names("FLE.LST")) {
     if (!platform::IsPlainDosName(name)) continue;
     int attributes = DataAttributes();
+    if (sibling && (name == "VELOX01.EXE" || name == "PYRAM00.EXE")) {
+      // These two belong in the program directory; the sibling's copy goes
+      // only once the program directory's is in place.
+      std::string to = Program(name);
+      int clear = common::dos_attribute::kReadOnly;
+      common::ClearFileAttributes(to, clear);
+      const int status = CopyFileKeepDate(Program(target + name), to);
+      if (status != 0) {
+        Say("   Copy error" + formats::FormatParameterInteger(static_cast<std::int16_t>(status)) +
+            " " + name);
+        continue;
+      }
+      common::SetDataFileAttributes(to, attributes);
+      common::DeleteFile(Program(target + name));
+      continue;
+    }
     common::SetDataFileAttributes(Program(target + name), attributes);
   }
   for (const std::string& name : names("FLE1.LST")) {
@@ -411,6 +440,10 @@ void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {
       (old.programCode == 9 && StartsWithOneOf(id, "CDRTI"))) {
     directory = ProgramDirectory(old.programCode) + "\\";
   }
+  // The sibling directory is the new revision's too (same state and id): only
+  // what nothing needs goes, and the directory with it once it is empty.
+  const bool sibling = IsSiblingRevision(old);
+  if (sibling) directory = SiblingDirectory(old) + "\\";
   // Names any live entry of a revision list still needs.
   std::vector<std::string> live;
   for (const std::string& listName : common::MatchingFileNames(Data("ZQREV*.*"))) {
@@ -444,6 +477,37 @@ void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {
     if (needed) continue;
     common::DeleteFile(Program(directory + name));
   }
+  if (sibling) {
+    int status = 0;
+    std::string path = Program(SiblingDirectory(old)) + " ";
+    RemoveDirectory(status, path);
+  }
+}
+
+bool RevisionLoader::IsSiblingRevision(const formats::RevisionRecord& record) {
+  if (record.programCode != 8) return false;
+  const std::string first = record.FileName(1);
+  return first.empty() || (first[0] != 'O' && first[0] != 'J');
+}
+
+std::string RevisionLoader::SiblingDirectory(const formats::RevisionRecord& record) {
+  const std::string name = formats::ListStateCode(record.stateCode) +
+                           platform::TrimRight(record.revisionId, platform::kBlanksAndZeros);
+  if (!platform::IsPlainDosName(name)) {
+    throw DosError(dos_error::kPathNotFound, "no plain sibling directory name: " + name);
+  }
+  return "\\BEMO\\" + name;
+}
+
+void RevisionLoader::RemoveSiblingDirectory(const std::string& directory) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(platform::HostPath(Program(directory)), ec)) return;
+  for (const std::string& name : common::MatchingFileNames(Program(directory + "\\????????.???"))) {
+    common::DeleteFile(Program(directory + "\\" + name));
+  }
+  int status = 0;
+  std::string path = Program(directory) + " ";
+  RemoveDirectory(status, path);
 }
 
 void RevisionLoader::SaveWorkFile() {

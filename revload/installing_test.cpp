@@ -395,5 +395,43 @@ TEST_F(InstallingTest, ACompanyProfileFromTheDiskIsReadAgainAfterTheDisk) {
   EXPECT_EQ(zqp.Integer(formats::ParameterFile::kProfileInstalled), 0);
 }
 
+// A sibling product's revision (program code 8, file list beginning with
+// neither "O" nor "J") unpacks into \BEMO\<state><id>: BASRUN.EXE joins it
+// there and VELOX01.EXE moves to the program directory. Its replacement
+// keeps the directory it fills; the system's own revision of the same name
+// removes the directory and goes to the current one.
+TEST_F(InstallingTest, ASiblingProductRevisionHasADirectoryOfItsOwn) {
+  platform::ReplaceFile(Zq() / "BASRUN.EXE", FileBytes("BASRUN.EXE", "system"));
+  const fs::path bemo = sample_.root / "C" / "BEMO" / "NYBM0395";
+  const auto load = [&](const std::vector<std::string>& names, const std::string& v) {
+    fs::remove_all(Disk());
+    fs::create_directories(Disk());
+    fixtures::CompressedDisk disk;
+    disk.revisions = {DiskRevision("NY", 8, "BM0395", "sibling", names)};
+    disk.archives = {{"BM0395.NY", {}}};
+    for (const auto& n : names) disk.archives[0].members.push_back({n, FileBytes(n, v)});
+    fixtures::WriteCompressedDisk(Disk(), disk);
+    EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
+  };
+  load({"VELOX01.EXE", "BMRATE.DAT", "BMTAB.DAT"}, "one");
+  EXPECT_EQ(ReadText(bemo / "BMRATE.DAT"), Version("BMRATE.DAT", "one"));
+  EXPECT_EQ(ReadText(bemo / "BMTAB.DAT"), Version("BMTAB.DAT", "one"));
+  EXPECT_EQ(ReadText(bemo / "BASRUN.EXE"), Version("BASRUN.EXE", "system"));
+  EXPECT_EQ(ReadText(Zq() / "VELOX01.EXE"), Version("VELOX01.EXE", "one"));
+  EXPECT_FALSE(fs::exists(bemo / "VELOX01.EXE"));
+  EXPECT_FALSE(fs::exists(Zq() / "BMRATE.DAT"));
+  EXPECT_TRUE(Listed("NYBM0395"));
+
+  load({"VELOX01.EXE", "BMRATE.DAT"}, "two");
+  EXPECT_EQ(ReadText(bemo / "BMRATE.DAT"), Version("BMRATE.DAT", "two"));
+  EXPECT_FALSE(fs::exists(bemo / "BMTAB.DAT"));
+  EXPECT_EQ(ReadText(Zq() / "VELOX01.EXE"), Version("VELOX01.EXE", "two"));
+
+  load({"OWNRATE.DAT"}, "own");
+  EXPECT_FALSE(fs::exists(bemo));
+  EXPECT_EQ(ReadText(Zq() / "OWNRATE.DAT"), Version("OWNRATE.DAT", "own"));
+  EXPECT_EQ(ReadText(Zq() / "BASRUN.EXE"), Version("BASRUN.EXE", "system"));
+}
+
 }  // namespace
 }  // namespace zq::revload

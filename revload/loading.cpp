@@ -161,6 +161,22 @@ std::string RevisionLoader::TargetDirectory(const formats::RevisionRecord& recor
     }
     return "ZQTOOLS\\";
   }
+  if (code == 8) {
+    const std::string sibling = SiblingDirectory(record);
+    if (!IsSiblingRevision(record)) {
+      // This system's own revision of the code: a sibling directory of the
+      // same name is gone before its files go to the current directory.
+      RemoveSiblingDirectory(sibling);
+      return {};
+    }
+    std::string bemo = Program("\\BEMO ");
+    common::MakeDirectory(bemo);
+    std::string make = Program(sibling) + " ";
+    Say("  Directory " + sibling);
+    if (common::MakeDirectory(make) == common::directory_status::kRefused) Say("  MD Error");
+    common::LocksMakeDirectory(prefixes_[5] + "INSTALL.LOK");
+    return sibling + "\\";
+  }
   if (!needs) return {};
   const std::string directory = ProgramDirectory(code);
   std::string make = Program(directory) + " ";

@@ -111,6 +111,14 @@ class RevisionLoader {
   std::string TargetDirectory(const formats::RevisionRecord& record);
   // The record of ZQREV that holds the revision's entry.
   std::int64_t RecordRevision(const formats::RevisionRecord& record);
+  // Program code 8 whose file list begins with neither "O" nor "J": the
+  // sibling product's revision, whose files go to \BEMO\<state><id>.
+  static bool IsSiblingRevision(const formats::RevisionRecord& record);
+  // "\BEMO\" + state + revision id (a plain 8.3 name); DosError 76 when
+  // the disk's state and id make no plain name.
+  static std::string SiblingDirectory(const formats::RevisionRecord& record);
+  // Empties the directory (a DOS path below the program drive) and removes it.
+  void RemoveSiblingDirectory(const std::string& directory);
   // Experience-rating files and multi-part files (experience_and_parts.cpp):
   // the generation file's update, and the join of the parts once the entry
   // of a disk that brought one is written. `target` is the revision's
