@@ -278,6 +278,20 @@ bool RevisionLoader::ExtractRevision(const formats::RevisionRecord& record,
     commands.push_back(src + " -o @FLE.LST" + (toTarget && !dir.empty() ? " " + dir : "") + " >" +
                        log);
   }
+  // The archive writes over what its lists name: those targets lose their
+  // read-only attribute first, whoever runs the commands (not for tools).
+  if (!record.description.starts_with("ccc")) {
+    const bool ownDirectory = !(record.programCode >= 56 && record.programCode <= 58);
+    const auto clear = [&](const std::vector<std::string>& list, const std::string& directory) {
+      for (const std::string& name : list) {
+        std::string path = Program(directory + name);
+        int mask = common::dos_attribute::kReadOnly;
+        common::ClearFileAttributes(path, mask);
+      }
+    };
+    clear(general, workComp || !ownDirectory ? std::string() : dir);
+    clear(product, workComp ? std::string("WORKCOMP\\") : dir);
+  }
   // With the menu shell running (KELVERR set, no command line) the shell
   // runs the archive and starts the loader again, which completes it.
   const std::string kelverr = commandLineEmpty_ ? platform::EnvironmentValue("KELVERR") : "";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/files/dos_attributes.hpp"
+#include "common/files/locks.hpp"
 #include "fixtures/installation_files.hpp"
 #include "fixtures/sample_revision_disks.hpp"
 #include "platform/exit_status.hpp"
@@ -431,6 +433,23 @@ TEST_F(InstallingTest, ASiblingProductRevisionHasADirectoryOfItsOwn) {
   EXPECT_FALSE(fs::exists(bemo));
   EXPECT_EQ(ReadText(Zq() / "OWNRATE.DAT"), Version("OWNRATE.DAT", "own"));
   EXPECT_EQ(ReadText(Zq() / "BASRUN.EXE"), Version("BASRUN.EXE", "system"));
+}
+
+// The shell's extraction writes over the installed file: the loader has
+// taken its read-only attribute off before it hands over.
+TEST_F(DeferredTest, TheTargetsLoseTheirReadOnlyAttributeBeforeTheHandOver) {
+  platform::ReplaceFile(Zq() / "NYGL.DAT", FileBytes("NYGL.DAT", "old"));
+  int attributes = 129;
+  common::SetDataFileAttributes("C:\\ZQ\\NYGL.DAT", attributes);
+  const auto writable = [&] {
+    return (fs::status(Zq() / "NYGL.DAT").permissions() & fs::perms::owner_write) !=
+           fs::perms::none;
+  };
+  if (writable()) GTEST_SKIP() << "the scratch file system keeps no DOS attributes";
+  EXPECT_EQ(Run("", ""), platform::kExitNormal);
+  EXPECT_EQ(HandOver().size(), 2u);
+  EXPECT_TRUE(writable());
+  EXPECT_EQ(common::GetFileAttributes("C:\\ZQ\\NYGL.DAT") & common::dos_attribute::kReadOnly, 0);
 }
 
 }  // namespace
