@@ -109,8 +109,22 @@ ClassificationRecordBuffer ClassificationFile::ReadClassRecord(std::int64_t reco
                    "Bad record number " + std::to_string(recordNumber) +
                        " in classification file " + file_.Path().filename().string());
   }
+  const auto index = static_cast<std::size_t>(recordNumber - 1);
+  const std::size_t blockNumber = index / kRecordsPerBlock;
+  if (blocks_.size() <= blockNumber) blocks_.resize(blockNumber + 1);
+  std::vector<std::uint8_t>& block = blocks_[blockNumber];
+  if (block.empty()) {
+    // Up to the last record the header counts, which Open found in the file.
+    const std::size_t first = blockNumber * kRecordsPerBlock;
+    const std::size_t records =
+        std::min(kRecordsPerBlock, static_cast<std::size_t>(lastRecord_) - first);
+    block.resize(records * kClassificationRecordSize);
+    file_.GetRecords(static_cast<std::int64_t>(first) + 1, block);
+  }
   ClassificationRecordBuffer record;
-  file_.Get(recordNumber, record);
+  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>((index % kRecordsPerBlock) *
+                                                          kClassificationRecordSize),
+              kClassificationRecordSize, record.begin());
   return record;
 }
 

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/coding.hpp"
 #include "platform/record_file.hpp"
@@ -128,8 +129,12 @@ class ClassificationFile {
   const std::filesystem::path& Path() const { return file_.Path(); }
 
  private:
+  // The records are read a block at a time, each block once: a policy's
+  // lookups search the same records again and again.
+  static constexpr std::size_t kRecordsPerBlock = 64;
   platform::RecordFile file_;
   std::int16_t lastRecord_ = 0;
+  mutable std::vector<std::vector<std::uint8_t>> blocks_;
 };
 
 }  // namespace zq::formats

@@ -110,6 +110,37 @@ TEST_F(ClassificationFileOnDisk, OpensAndReadsOnlyTheCountedClassRecords) {
   EXPECT_EQ(CodeOf([&] { file.ReadClassRecord(4); }), platform::dos_error::kBadRecordNumber);
 }
 
+TEST_F(ClassificationFileOnDisk, EveryRecordReadsAsStoredInAnyOrder) {
+  // More records than one block holds, the header counting all but the
+  // last two; read backwards, then forwards, each as it is stored.
+  constexpr int kRecords = 200;
+  std::vector<std::uint8_t> bytes;
+  ClassificationHeaderRecord header;
+  header.lastRecord = kRecords - 2;
+  const auto add = [&](const ClassificationRecordBuffer& r) {
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  };
+  add(header.Encode());
+  for (int n = 2; n <= kRecords; ++n) {
+    ClassMainRecord main;
+    main.classCode = static_cast<float>(n);
+    main.classText = "CLASS " + std::to_string(n);
+    add(main.Encode());
+  }
+  const ClassificationFile file = ClassificationFile::Open(Write(bytes));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i <= kRecords - 4; ++i) {
+      const int n = pass == 0 ? kRecords - 2 - i : 2 + i;
+      const ClassificationRecordBuffer record = file.ReadClassRecord(n);
+      EXPECT_TRUE(std::equal(record.begin(), record.end(),
+                             bytes.begin() + (n - 1) * kClassificationRecordSize))
+          << n;
+    }
+  }
+  EXPECT_EQ(CodeOf([&] { file.ReadClassRecord(kRecords - 1); }),
+            platform::dos_error::kBadRecordNumber);
+}
+
 TEST_F(ClassificationFileOnDisk, DamagedFilesAreErrorsOfTheirOwn) {
   using namespace platform::dos_error;
   EXPECT_EQ(CodeOf([&] { ClassificationFile::Open(dir_.path() / "NONE"); }), kFileNotFound);

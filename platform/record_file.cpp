@@ -86,16 +86,22 @@ std::uint64_t RecordFile::Lof() const {
 }
 
 void RecordFile::Get(std::int64_t recordNumber, std::span<std::uint8_t> record) const {
+  GetRecords(recordNumber, record.first(std::min(record.size(), recordLength_)));
+  std::fill(record.begin() + static_cast<std::ptrdiff_t>(std::min(record.size(), recordLength_)),
+            record.end(), 0);
+}
+
+void RecordFile::GetRecords(std::int64_t recordNumber, std::span<std::uint8_t> records) const {
   CheckOpen();
   if (recordNumber < 1) {
     throw DosError(dos_error::kBadRecordNumber, "record " + std::to_string(recordNumber));
   }
-  const std::size_t length = std::min(record.size(), recordLength_);
+  const std::size_t length = records.size();
   const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
   while (done < length) {
     const ssize_t got =
-        ::pread(fd_, record.data() + done, length - done, offset + static_cast<off_t>(done));
+        ::pread(fd_, records.data() + done, length - done, offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "read", path_.string());
@@ -103,7 +109,7 @@ void RecordFile::Get(std::int64_t recordNumber, std::span<std::uint8_t> record) 
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  std::fill(record.begin() + static_cast<std::ptrdiff_t>(done), record.end(), 0);
+  std::fill(records.begin() + static_cast<std::ptrdiff_t>(done), records.end(), 0);
 }
 
 std::vector<std::uint8_t> RecordFile::Get(std::int64_t recordNumber) const {

@@ -44,6 +44,10 @@ class RecordFile {
 
   void Get(std::int64_t recordNumber, std::span<std::uint8_t> record) const;
   std::vector<std::uint8_t> Get(std::int64_t recordNumber) const;
+  // Consecutive records from recordNumber on, as many as fill `records`
+  // (whole records), in one read; past the end of the file they read as
+  // zeros, as Get's do.
+  void GetRecords(std::int64_t recordNumber, std::span<std::uint8_t> records) const;
   void Put(std::int64_t recordNumber, std::span<const std::uint8_t> record);
 
   // Cuts the file to the given number of records.

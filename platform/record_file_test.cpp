@@ -25,6 +25,25 @@ TEST(RecordFileTest, GetPutByNumberAndZerosPastTheEnd) {
   EXPECT_EQ(CodeOf([&] { file.Put(-1, second); }), dos_error::kBadRecordNumber);
 }
 
+TEST(RecordFileTest, ConsecutiveRecordsInOneReadAndZerosPastTheEnd) {
+  TempDir dir;
+  RecordFile file = RecordFile::Open(dir.path() / "F", 2, OpenMode::kUpdate);
+  for (std::uint8_t r = 1; r <= 3; ++r) {
+    const std::uint8_t record[2] = {r, static_cast<std::uint8_t>(10 * r)};
+    file.Put(r, record);
+  }
+  std::vector<std::uint8_t> records(6, 0xEE);
+  file.GetRecords(2, records);
+  EXPECT_EQ(records, (std::vector<std::uint8_t>{2, 20, 3, 30, 0, 0}));
+  file.GetRecords(1, records);
+  EXPECT_EQ(records, (std::vector<std::uint8_t>{1, 10, 2, 20, 3, 30}));
+  EXPECT_EQ(CodeOf([&] { file.GetRecords(0, records); }), dos_error::kBadRecordNumber);
+  // Get of a span longer than a record fills the rest with zeros.
+  std::vector<std::uint8_t> longer(5, 0xEE);
+  file.Get(3, longer);
+  EXPECT_EQ(longer, (std::vector<std::uint8_t>{3, 30, 0, 0, 0}));
+}
+
 TEST(RecordFileTest, ReadOnlyOpenCreatesNothing) {
   TempDir dir;
   EXPECT_EQ(CodeOf([&] { RecordFile::Open(dir.path() / "NONE", 8, OpenMode::kReadOnly); }),
