@@ -20,46 +20,6 @@ using common::PROMPT_NUMBER;
 using common::PROMPT_TEXT;
 using common::PromptTable;
 
-constexpr std::array<std::string_view, 26> kUpperWords = {"Liability", "Description",
-                                                          "Code",      "Deductible",
-                                                          "Enter",     "Factor",
-                                                          "Coverage",  "Percentage",
-                                                          "Type of",   "Press",
-                                                          "K",         "Limit",
-                                                          "M",         "Number",
-                                                          "Option",    "Please Standby",
-                                                          "Delete",    "Rate",
-                                                          "Select",    "Territory",
-                                                          "$",         "$",
-                                                          "$",         "$",
-                                                          "$",         "$"};
-constexpr std::array<std::string_view, 26> kLowerWords = {" file not present",
-                                                          "b",
-                                                          "(cov)",
-                                                          "(disk)",
-                                                          "e",
-                                                          "(factor)",
-                                                          "g",
-                                                          "h",
-                                                          "i",
-                                                          "j",
-                                                          "k",
-                                                          "l",
-                                                          "m",
-                                                          "n",
-                                                          "(on)",
-                                                          "Producer",
-                                                          "q",
-                                                          "r",
-                                                          "s",
-                                                          "t",
-                                                          "u",
-                                                          "(view)",
-                                                          "(sing)",
-                                                          "(plur)",
-                                                          "(max)",
-                                                          "(# entries)"};
-
 struct SlotText {
   int slot;
   std::string_view text;
@@ -115,12 +75,7 @@ MarkPosition TerritoryMarkPosition(int n) {
 }
 
 common::PromptDictionary MultMgrDictionary() {
-  common::PromptDictionary dictionary;
-  for (int i = 0; i < 26; ++i) {
-    dictionary.SetWord(i + 1, std::string(kUpperWords[static_cast<std::size_t>(i)]));
-    dictionary.SetWord(i + 27, std::string(kLowerWords[static_cast<std::size_t>(i)]));
-  }
-  return dictionary;
+  return common::PromptDictionary::WithProgramWords();
 }
 
 void BuildMultMgrPromptTable(PromptTable& t, MultMgrAnswers& a, MultMgrLists& lists) {

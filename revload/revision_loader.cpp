@@ -47,34 +47,6 @@ constexpr std::array<ProgramDirectoryEntry, 2> kLaterProgramDirectories = {{
     {58, "TRV"},
 }};
 
-// The lower-case words of the loader's dictionary, \a to \z.
-constexpr std::array<std::string_view, 26> kLowerWords = {" file not present",
-                                                          "b",
-                                                          "(cov)",
-                                                          "(disk)",
-                                                          "e",
-                                                          "(factor)",
-                                                          "g",
-                                                          "h",
-                                                          "i",
-                                                          "j",
-                                                          "k",
-                                                          "l",
-                                                          "m",
-                                                          "n",
-                                                          "(on)",
-                                                          "Producer",
-                                                          "q",
-                                                          "r",
-                                                          "s",
-                                                          "t",
-                                                          "u",
-                                                          "(view)",
-                                                          "(sing)",
-                                                          "(plur)",
-                                                          "(max)",
-                                                          "(# entries)"};
-
 constexpr std::string_view kTitle = "New Program Disk";
 
 }  // namespace
@@ -219,8 +191,7 @@ void RevisionLoader::SetUpProgramData() {
   classes.classes['@'] = ESC_CURSOR;
   classes.classes['.'] = ESC_STAY;
   p_.escapeClasses = classes;
-  p_.dictionary = PromptDictionary::Standard();
-  for (int i = 0; i < 26; ++i) p_.dictionary.SetWord(27 + i, std::string(kLowerWords[i]));
+  p_.dictionary = PromptDictionary::WithProgramWords();
 
   PromptTable& t = p_.promptTable;
   const auto message = [&](int slot, std::string text, std::int16_t type) {

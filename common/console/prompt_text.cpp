@@ -25,6 +25,33 @@ constexpr std::string_view kStandardWords[26] = {"Liability", "Description",
                                                  "$",         "$",
                                                  "$",         "$"};
 
+constexpr std::string_view kProgramLowerWords[26] = {" file not present",
+                                                     "b",
+                                                     "(cov)",
+                                                     "(disk)",
+                                                     "e",
+                                                     "(factor)",
+                                                     "g",
+                                                     "h",
+                                                     "i",
+                                                     "j",
+                                                     "k",
+                                                     "l",
+                                                     "m",
+                                                     "n",
+                                                     "(on)",
+                                                     "Producer",
+                                                     "q",
+                                                     "r",
+                                                     "s",
+                                                     "t",
+                                                     "u",
+                                                     "(view)",
+                                                     "(sing)",
+                                                     "(plur)",
+                                                     "(max)",
+                                                     "(# entries)"};
+
 bool IsDigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 
 // Two characters of "\@RRCC" as a number; a blank counts as nothing.
@@ -59,6 +86,12 @@ std::int16_t EscapeClassTable::Class(int code) const {
 PromptDictionary PromptDictionary::Standard() {
   PromptDictionary dictionary;
   for (int i = 0; i < 26; ++i) dictionary.words[i] = std::string(kStandardWords[i]);
+  return dictionary;
+}
+
+PromptDictionary PromptDictionary::WithProgramWords() {
+  PromptDictionary dictionary = Standard();
+  for (int i = 0; i < 26; ++i) dictionary.words[26 + i] = std::string(kProgramLowerWords[i]);
   return dictionary;
 }
 

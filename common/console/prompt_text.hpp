@@ -47,6 +47,9 @@ struct PromptDictionary {
   // Words 1 to 26 as every program has them; 27 to 52 empty, for the
   // program to load.
   static PromptDictionary Standard();
+  // Words 1 to 52 as the revision loader and the multiplier program both
+  // load them from their program data; a program sets some at run time.
+  static PromptDictionary WithProgramWords();
   // Word n (1 to 52); DosError 9 outside.
   const std::string& Word(int n) const;
   void SetWord(int n, std::string word);

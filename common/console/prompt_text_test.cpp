@@ -143,5 +143,15 @@ TEST_F(PromptTextTest, StandardTablesAndCheckedSubscripts) {
   EXPECT_THROW(Show("\\6"), platform::DosError);
 }
 
+TEST(PromptDictionaryTest, TheInteractiveProgramsLoadBothLinesOfWords) {
+  const PromptDictionary d = PromptDictionary::WithProgramWords();
+  EXPECT_EQ(d.Word(1), "Liability");
+  EXPECT_EQ(d.Word(26), "$");
+  EXPECT_EQ(d.Word(27), " file not present");
+  EXPECT_EQ(d.Word(42), "Producer");
+  EXPECT_EQ(d.Word(52), "(# entries)");
+  EXPECT_EQ(PromptDictionary::Standard().Word(27), "");
+}
+
 }  // namespace
 }  // namespace zq::common
