@@ -54,6 +54,7 @@ const std::vector<Target>& Targets() {
       {"run_length_fuzz", {{}}},
       {"archive_extractor_fuzz", {{}}},
       {"release_stamp_fuzz", {{}}},
+      {"revision_status_fuzz", {{}}},
   };
   return targets;
 }
