@@ -55,6 +55,7 @@ const std::vector<Target>& Targets() {
       {"archive_extractor_fuzz", {{}}},
       {"release_stamp_fuzz", {{}}},
       {"revision_status_fuzz", {{}}},
+      {"login_lookup_fuzz", {{}}},
   };
   return targets;
 }
