@@ -51,6 +51,12 @@ bool MultMgr::SelectStateFromRevisionList() {
     p_.answerText = p_.keyText1;
     return false;
   }
+  return ChooseState(codes);
+}
+
+// The state asked for among codes (the names in lists_.states); one state
+// is taken without asking.
+bool MultMgr::ChooseState(const std::vector<std::string>& codes) {
   if (codes.size() == 1) {
     answers_.stateChoice = 1;
   } else {
@@ -83,18 +89,7 @@ bool MultMgr::SelectStateFromIndex(bool forPrint) {
     p_.answerText = p_.keyText1;
     return false;
   }
-  if (codes.size() == 1) {
-    answers_.stateChoice = 1;
-  } else {
-    p_.promptTable.PT(slot::kStateChoice, common::PT_COUNT) =
-        static_cast<std::int16_t>(codes.size());
-    ShowHeaderAndAsk(slot::kStateChoice);
-    if (LeftWithF1() || LeftWithF2()) return false;
-  }
-  const int choice = std::clamp<int>(answers_.stateChoice, 1, static_cast<int>(codes.size()));
-  stateCode_ = codes[static_cast<std::size_t>(choice - 1)];
-  stateName_ = lists_.states[static_cast<std::size_t>(choice - 1)];
-  return true;
+  return ChooseState(codes);
 }
 
 bool MultMgr::SelectCompany() {

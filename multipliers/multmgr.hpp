@@ -125,6 +125,7 @@ class MultMgr {
   // The state of the index (Edit, Delete, diskette, Print); `forPrint`
   // names no drive when there are none. False after F1 or with none.
   bool SelectStateFromIndex(bool forPrint);
+  bool ChooseState(const std::vector<std::string>& codes);
   bool SelectCompany();
   // The revision of the chosen state, company and user code; false after F1
   // or with none. `label`: "Editing", "Deleting", "Creating", "Printing".
