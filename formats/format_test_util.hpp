@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/coding.hpp"
+#include "formats/policy_record.hpp"
 #include "platform/dos_error.hpp"
 
 namespace zq::formats::testing {
@@ -28,6 +30,17 @@ std::vector<std::uint8_t> ToVector(const std::array<std::uint8_t, N>& a) {
 
 inline std::string At(const std::vector<std::uint8_t>& r, std::size_t offset, std::size_t n) {
   return std::string(reinterpret_cast<const char*>(r.data() + offset), n);
+}
+
+// Policy record fields read at 1-based byte positions, as the layouts are written.
+inline std::int16_t IntAt(const PolicyRecordBuffer& r, std::size_t position) {
+  return DecodeInt16(r.data() + position - 1);
+}
+inline float RealAt(const PolicyRecordBuffer& r, std::size_t position) {
+  return DecodeReal(r.data() + position - 1);
+}
+inline std::string TextAt(const PolicyRecordBuffer& r, std::size_t position, std::size_t width) {
+  return DecodeBlankPadded(r.data() + position - 1, width);
 }
 
 // Runs f and expects a DosError with the code.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "formats/format_test_util.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_error_testing.hpp"
 #include "platform/temp_dir.hpp"
@@ -17,17 +18,10 @@ namespace zq::formats {
 namespace {
 
 using platform::CodeOf;
+using testing::IntAt;
+using testing::RealAt;
+using testing::TextAt;
 
-// Reads at 1-based byte positions, as the layouts are written.
-std::int16_t IntAt(const PolicyRecordBuffer& r, std::size_t position) {
-  return DecodeInt16(r.data() + position - 1);
-}
-float RealAt(const PolicyRecordBuffer& r, std::size_t position) {
-  return DecodeReal(r.data() + position - 1);
-}
-std::string TextAt(const PolicyRecordBuffer& r, std::size_t position, std::size_t width) {
-  return DecodeBlankPadded(r.data() + position - 1, width);
-}
 bool BlankFrom(const PolicyRecordBuffer& r, std::size_t first, std::size_t last) {
   for (std::size_t p = first; p <= last; ++p) {
     if (r[p - 1] != ' ') return false;

@@ -4,22 +4,16 @@
 
 #include <bit>
 
+#include "formats/format_test_util.hpp"
 #include "platform/dos_error_testing.hpp"
 
 namespace zq::formats {
 namespace {
 
 using platform::CodeOf;
-
-std::int16_t IntAt(const PolicyRecordBuffer& r, std::size_t position) {
-  return DecodeInt16(r.data() + position - 1);
-}
-float RealAt(const PolicyRecordBuffer& r, std::size_t position) {
-  return DecodeReal(r.data() + position - 1);
-}
-std::string TextAt(const PolicyRecordBuffer& r, std::size_t position, std::size_t width) {
-  return DecodeBlankPadded(r.data() + position - 1, width);
-}
+using testing::IntAt;
+using testing::RealAt;
+using testing::TextAt;
 
 PolicyHeaderRecord Header() {
   PolicyHeaderRecord h;
