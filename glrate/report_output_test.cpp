@@ -171,6 +171,35 @@ TEST_F(ReportOutputTest, AKeyPressedWhilePrintingHoldsTheOutputUnderMore) {
   EXPECT_EQ(console_.screen().RowText(25).substr(59, 7), "       ");
 }
 
+// The same through the backend of unattended runs: a script with keys left
+// counts as a key pressed; the pause drops the keys typed ahead and waits
+// for a fresh one, so a script that has no more ends the run there, with
+// the pause on the last screen of the transcript.
+TEST_F(ReportOutputTest, AScriptedKeyStopsTheOutputUnderMoreAndDropsTheKeysTypedAhead) {
+  platform::TempDir dir;
+  const std::filesystem::path transcript = dir.path() / "SCREENS.TXT";
+  platform::Console console(platform::MakeScriptBackend(
+      {platform::Key::Char('x'), platform::Key::Char('y')}, transcript.string()));
+  ReportPageState state{1, 0, 40, 1};
+  EXPECT_THROW(NewReportLine(state, layout_, channel_, console), platform::ScriptExhausted);
+  EXPECT_TRUE(channel_.lines.empty()) << "the pause comes before the line";
+
+  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(transcript);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t waiting = text.find("--- screen 3 (wait)\n");
+  ASSERT_NE(waiting, std::string::npos) << "x and y read, then a wait:\n" << text;
+  std::vector<std::string> rows;
+  std::size_t at = text.find('\n', waiting) + 1;
+  while (rows.size() < 25 && at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[24].substr(std::min<std::size_t>(59, rows[24].size())), "MORE...");
+  EXPECT_EQ(text.find("--- screen 4"), std::string::npos);
+}
+
 TEST_F(ReportOutputTest, FilesAndThePrinterTakeTheLinesWithCrLf) {
   platform::TempDir dir;
   const std::filesystem::path file = dir.path() / "report.txt";
