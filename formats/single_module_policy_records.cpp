@@ -38,13 +38,16 @@ PolicyRecordBuffer PackHeaderRecordSingleModule(const PolicyHeaderRecord& header
   return record;
 }
 
-void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHeaderRecord& header) {
+void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHeaderRecord& header,
+                                    bool highestLineNumberAsStored) {
   const std::int16_t heldHighest = header.headerInts[kHighestLineNumber];
   const std::string heldText6 = header.headerTexts[6];
   const float heldReal10 = header.furtherReals[10];
   UnpackHeaderRecord(record, header);
   auto& ints = header.headerInts;
-  if (ints[kHighestLineNumber] < heldHighest) ints[kHighestLineNumber] = heldHighest;
+  if (!highestLineNumberAsStored && ints[kHighestLineNumber] < heldHighest) {
+    ints[kHighestLineNumber] = heldHighest;
+  }
   if (ints[kSublineBits] > 4) {
     // The words as stored, before they are turned into status numbers.
     std::int16_t bits = 0;

@@ -45,12 +45,14 @@ PolicyRecordBuffer PackHeaderRecordSingleModule(const PolicyHeaderRecord& header
 
 // Reads the header as these passes do: header integers 0-43 replace those
 // in memory, except that integer 33 takes the stored value only when it is
-// larger than the one held; when integer 3 is above 4 it becomes the sum of
+// larger than the one held (always, with `highestLineNumberAsStored`, as
+// one build reads it); when integer 3 is above 4 it becomes the sum of
 // 2 to the i over the sublines i = 0, 1, 2 whose stored power-of-two word is
 // above 1; when it is then 4 or 16, integers 13-16 := integers 4-7. Header
 // text 6 and further real 10 keep the values held. Error 6 when a stored
 // power-of-two word is not a power of two; memory is then unchanged.
-void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHeaderRecord& header);
+void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHeaderRecord& header,
+                                    bool highestLineNumberAsStored = false);
 
 // Writes the coverage line. The caller has set lineStatus from the line
 // table. Error 9 for a subline kind outside 0-2, error 6 when a status

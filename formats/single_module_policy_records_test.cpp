@@ -104,6 +104,21 @@ TEST(SingleModulePolicyRecordsTest, HeaderIntegerThirtyThreeOnlyGrows) {
   EXPECT_EQ(higher.headerInts[33], 90);
 }
 
+TEST(SingleModulePolicyRecordsTest, HeaderIntegerThirtyThreeAsStoredWhenAsked) {
+  const PolicyRecordBuffer r = PackHeaderRecordSingleModule(Header());  // stores 40
+  struct Case {
+    std::int16_t held;
+    bool asStored;
+    std::int16_t read;
+  };
+  for (const Case& c : {Case{90, true, 40}, Case{12, true, 40}, Case{90, false, 90}}) {
+    PolicyHeaderRecord h;
+    h.headerInts[33] = c.held;
+    UnpackHeaderRecordSingleModule(r, h, c.asStored);
+    EXPECT_EQ(h.headerInts[33], c.read) << c.held << " " << c.asStored;
+  }
+}
+
 TEST(SingleModulePolicyRecordsTest, HeaderRoundTripIsByteExact) {
   const PolicyRecordBuffer first = PackHeaderRecordSingleModule(Header());
   PolicyHeaderRecord read = Header();

@@ -265,6 +265,9 @@ enum class ManualLineHandling : std::uint8_t {
   kReference,
   kSurchargeLine,       // ReserveSurchargeLine keeps line 0 for the state surcharge
   kCarriedLineCleared,  // ClearCarriedSurchargeLine drops a line a surcharge build left
+  // Line 0 stays where it is; its first amount as stored goes to the quote
+  // program in surchargeStoredAmount.
+  kStoredFirstAmount,
 };
 
 // The sixth print image of the program data tables.
@@ -347,12 +350,19 @@ struct BuildSettings {
   bool resetSurchargeAnswer = false;      // GLRA6: line 0 amount 0 and the answer reset
   bool convertClaimsMade = false;         // GLRA8: ConvertClaimsMadePolicy
   bool unroundedFlaggedProducts = false;  // GLRA6: FlaggedFactorProductUnrounded
+  // GLRC7: the header's highest line number is taken as stored, even when
+  // lower than the one start-up holds.
+  bool highestLineNumberAsStored = false;
 
   constexpr bool ReadsCodeFactorFile() const { return nyLoaders != NyLoaders::kNone; }
   constexpr bool ReadsNyRatingRows() const { return nyLoaders == NyLoaders::kAll; }
   constexpr bool ReadsNyFactorFiles() const { return nyLoaders != NyLoaders::kNone; }
   constexpr bool SurchargeBuild() const {
     return manualLines == ManualLineHandling::kSurchargeLine;
+  }
+  // The builds that ask the surcharge question hand its answer on.
+  constexpr bool AsksSurchargeQuestion() const {
+    return stateQuestion == StateQuestion::kSurcharge;
   }
   // The text GLRA2 shows in a slot in place of the reference; empty when none.
   constexpr std::string_view SlotTextFor(int slot) const {
@@ -680,6 +690,42 @@ inline constexpr BuildSettings kGlrc4Settings = [] {
   return s;
 }();
 
+// California: the California question, the thirteenth menu item and the
+// sixth print image; manual line 0 stays where it is and its first amount as
+// stored goes to the quote program.
+inline constexpr BuildSettings kGlrc6Settings = [] {
+  BuildSettings s = Generation16("GLRC6");
+  s.state = "California";
+  s.stateCode = "CA";
+  s.stamp = {2, 1992, 7, 17};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1California Guarantee Association \\0Surcharge Apply?";
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "California Surcharge";
+  s.sixthPrintImage = SixthPrintImage::kSet;
+  s.sixthPrintImageText = "######.##";
+  s.manualLines = ManualLineHandling::kStoredFirstAmount;
+  return s;
+}();
+
+// Hawaii: as California with the Hawaii question, and the highest line
+// number as the header stores it.
+inline constexpr BuildSettings kGlrc7Settings = [] {
+  BuildSettings s = Generation16("GLRC7");
+  s.state = "Hawaii";
+  s.stateCode = "HI";
+  s.stamp = {1, 1992, 6, 3};
+  s.stateQuestion = StateQuestion::kSurcharge;
+  s.surchargeQuestion = "\\0Does the \\1Hawaii Insurance Guaranty Association \\0Surcharge Apply?";
+  s.policyMenuCount = 13;
+  s.policyMenuInsert = "HIGA Surcharge";
+  s.sixthPrintImage = SixthPrintImage::kSet;
+  s.sixthPrintImageText = "######.##";
+  s.manualLines = ManualLineHandling::kStoredFirstAmount;
+  s.highestLineNumberAsStored = true;
+  return s;
+}();
+
 // California's second program: a surcharge line another build left is
 // cleared.
 inline constexpr BuildSettings kGlrc8Settings = [] {
@@ -716,12 +762,12 @@ inline constexpr BuildSettings kGlrc11Settings = [] {
 }();
 
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 23> kAllBuildSettings = {
-    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
-    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
-    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings,
-    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings, &kGlrc8Settings,
-    &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings};
+inline constexpr std::array<const BuildSettings*, 25> kAllBuildSettings = {
+    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings,  &kGlra4Settings,
+    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings,  &kGlra9Settings,
+    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings,  &kGlrb3Settings,
+    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings,  &kGlrc6Settings,
+    &kGlrc7Settings,  &kGlrc8Settings,  &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

@@ -34,6 +34,7 @@ struct Row {
 constexpr auto kRef = ManualLineHandling::kReference;
 constexpr auto kLine = ManualLineHandling::kSurchargeLine;
 constexpr auto kCleared = ManualLineHandling::kCarriedLineCleared;
+constexpr auto kStored = ManualLineHandling::kStoredFirstAmount;
 constexpr auto kEmpty = SixthPrintImage::kEmpty;
 
 const Row kRows[] = {
@@ -246,6 +247,28 @@ const Row kRows[] = {
      false,
      false,
      false},
+    {&kGlrc6Settings,
+     "GLRC6",
+     {2, 1992, 7, 17},
+     NyLoaders::kNone,
+     "GLRC6",
+     kStored,
+     "",
+     SixthPrintImage::kSet,
+     false,
+     false,
+     false},
+    {&kGlrc7Settings,
+     "GLRC7",
+     {1, 1992, 6, 3},
+     NyLoaders::kNone,
+     "GLRC7",
+     kStored,
+     "",
+     SixthPrintImage::kSet,
+     false,
+     false,
+     false},
     {&kGlrc8Settings,
      "GLRC8",
      {2, 1992, 7, 17},
@@ -309,14 +332,16 @@ TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
     EXPECT_EQ(s.manualLines, r.manualLines);
     EXPECT_EQ(s.surchargeLabel, r.surchargeLabel);
     EXPECT_EQ(s.SurchargeBuild(), !r.surchargeLabel.empty());
-    // A surcharge build asks the surcharge question; no other build does.
-    EXPECT_EQ(s.stateQuestion == StateQuestion::kSurcharge, s.SurchargeBuild());
+    // The builds with a surcharge line or a stored first amount ask the
+    // surcharge question; no other build does.
+    EXPECT_EQ(s.AsksSurchargeQuestion(), s.SurchargeBuild() || s.manualLines == kStored);
     EXPECT_EQ(s.sixthPrintImage, r.sixthImage);
     EXPECT_EQ(s.testTarget, r.testTarget);
     EXPECT_EQ(s.unroundedFlaggedProducts, r.unrounded);
     EXPECT_EQ(s.convertClaimsMade, r.claimsMade);
     EXPECT_EQ(s.rewriteHigaLabel, r.dosName == "GLRA3");
     EXPECT_EQ(s.resetSurchargeAnswer, r.dosName == "GLRA6" || r.dosName == "GLRB2");
+    EXPECT_EQ(s.highestLineNumberAsStored, r.dosName == "GLRC7");
   }
 }
 

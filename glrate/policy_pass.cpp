@@ -212,7 +212,8 @@ void PolicyPass::ReadPolicyHeader() {
   if (Forms().policyHeader == PolicyHeaderForm::kSingleModule) {
     // The highest line number, the subline bits, text 6 and further real 10
     // are that form's own.
-    formats::UnpackHeaderRecordSingleModule(buffer, header);
+    formats::UnpackHeaderRecordSingleModule(buffer, header,
+                                            tables_.build->highestLineNumberAsStored);
   } else {
     const std::int16_t keptHighest = Header(kHighestLineNumber);
     const std::string keptText6 = header.headerTexts[6];
@@ -220,7 +221,9 @@ void PolicyPass::ReadPolicyHeader() {
     Header(kHighestLineNumber) = std::max(Header(kHighestLineNumber), keptHighest);
     header.headerTexts[6] = keptText6;
   }
-  if (tables_.build->SurchargeBuild()) block_.surchargeAnswerCopy = Header(kSurchargeAnswerInt);
+  if (tables_.build->AsksSurchargeQuestion()) {
+    block_.surchargeAnswerCopy = Header(kSurchargeAnswerInt);
+  }
 
   if (Forms().policyHeader != PolicyHeaderForm::kSingleModule) {
     if (Header(kSublineBits) > 4) {
@@ -384,7 +387,12 @@ void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
     const SingleModuleManualInputs inputs{
         block_.transactionCode, handOverMode_, refreshSteps_, RegionMultiplier(),
         build.SurchargeBuild() ? build.surchargeLabel : std::string_view{}};
-    RefreshManualLinesSingleModule(manual, inputs, block_.surchargeLineAmounts);
+    const bool refreshed =
+        RefreshManualLinesSingleModule(manual, inputs, block_.surchargeLineAmounts);
+    // Not under hand-over mode 3, which stops before the amounts.
+    if (refreshed && build.manualLines == ManualLineHandling::kStoredFirstAmount) {
+      block_.surchargeStoredAmount = SurchargeStoredAmount(buffer, block_.transactionCode);
+    }
     return;
   }
   formats::Unpack7800Record(buffer, manual);

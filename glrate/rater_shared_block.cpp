@@ -260,6 +260,7 @@ void VisitMembers(Io& io, Block& b) {
   if (b.layout.singleModuleTables) {
     io.Reals(b.startupTables.roundingBases);
     io.Reals(b.startupTables.smallSingles);
+    io.Real(b.surchargeStoredAmount);
   }
 }
 

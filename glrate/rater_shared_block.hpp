@@ -134,6 +134,10 @@ struct RaterSharedBlock {
   std::int16_t surchargeAnswerCopy = 0;
   std::array<float, 2> surchargeLineAmounts{};
   std::int16_t louisianaAnswer = 0;
+  // The single-module layouts only (layout.singleModuleTables), behind
+  // their own tables: amount 0 of manual line 0 as the policy stored it
+  // (California and Hawaii).
+  float surchargeStoredAmount = 0.0f;
 
   // The prompt and field table of the quote screens with its choice lists,
   // and the answer fields it names that live nowhere else in the block.

@@ -280,13 +280,17 @@ TEST(RaterSharedBlockTest, TheSingleModuleLayoutCarriesItsOwnTables) {
   block.startupTables.roundingBases = {0, 1, 10, 100, 1000, 10000, 100000, 1000000, 900000000};
   block.lineChangeWords = {"Unchanged", "Added", "Amended", "Deleted"};
   block.startupTables.smallSingles = {0.001f, 0.0001f};
+  block.surchargeStoredAmount = 75.5f;
   block.layout = kSingleModuleLayout;
   const std::vector<std::uint8_t> bytes = block.Encode();
   // Five rows of five line-table entries and list 6 fewer; the change words
-  // and the override switch, nine singles and two singles more.
+  // and the override switch, nine singles, two singles and the stored
+  // surcharge amount more.
   EXPECT_EQ(bytes.size(), RaterSharedBlock::EncodedSize() - 5 * 5 * 2 - 5 * 2 +
                               4 * (1 + RaterSharedBlock::kLineChangeWordCapacity) + 2 + 9 * 4 +
-                              2 * 4);
+                              2 * 4 + 4);
+  // The stored amount is the last value of the block.
+  EXPECT_EQ(formats::DecodeReal(bytes.data() + bytes.size() - 4), 75.5f);
   EXPECT_EQ(formats::DecodeFixed16(bytes.data()), kSingleModuleLayout.version);
   const RaterSharedBlock back = RaterSharedBlock::Decode(bytes);
   EXPECT_EQ(back, block);
@@ -305,7 +309,9 @@ TEST(RaterSharedBlockTest, TheSingleModuleLayoutCarriesItsOwnTables) {
   // Generation 17's layout does not carry the family's own tables.
   RaterSharedBlock other = block;
   other.layout = kGeneration17Layout;
-  EXPECT_EQ(RaterSharedBlock::Decode(other.Encode()).startupTables.roundingBases[8], 0.0f);
+  const RaterSharedBlock otherBack = RaterSharedBlock::Decode(other.Encode());
+  EXPECT_EQ(otherBack.startupTables.roundingBases[8], 0.0f);
+  EXPECT_EQ(otherBack.surchargeStoredAmount, 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The pass over the policy work file in the state builds: the surcharge
 // line of West Virginia, Hawaii and New Jersey, the carried line cleared in
-// California and Minnesota, the claims-made conversion of Texas.
+// California and Minnesota, the stored first amount and highest line number
+// of the single-module California and Hawaii builds, the claims-made
+// conversion of Texas.
 #include <gtest/gtest.h>
 
 #include "fixtures/policy_fixture.hpp"
@@ -67,6 +69,7 @@ class StatePassTest : public ::testing::Test {
 
   PolicyWorkFile Run(const BuildSettings& build, PolicyWorkFile file, int handOverMode = 1) {
     tables_.build = &build;
+    block_.layout = build.forms.blockLayout;
     PolicyPass pass(block_, tables_, handOverMode);
     const PolicyFileImage refreshed =
         pass.Refresh(PolicyFileImage::FromBytes(formats::EncodePolicyWorkFile(file, true)));
@@ -212,6 +215,71 @@ TEST_F(StatePassTest, TexasConvertsAClaimsMadePolicy) {
   after = Run(kGlra9Settings, stored, 3);
   EXPECT_EQ(after.header.headerInts[kPolicyTypeInt], kClaimsMade);
   EXPECT_EQ(block_.handOver3(), 0);
+}
+
+// California and Hawaii leave manual line 0 in place and hand its first
+// amount on as stored, below transaction 4 and unless hand-over mode 3 ends
+// the refresh before it; the surcharge line's amounts stay as received.
+TEST_F(StatePassTest, CaliforniaAndHawaiiHandTheStoredFirstAmountOn) {
+  struct Case {
+    const BuildSettings* build;
+    int transaction;
+    int handOverMode;
+    float handedOn;
+  };
+  constexpr float kReceived = -1.0f;
+  const Case cases[] = {
+      {&kGlrc6Settings, 2, 1, 75.5f},     {&kGlrc6Settings, 4, 1, 0.0f},
+      {&kGlrc7Settings, 3, 1, 75.5f},     {&kGlrc7Settings, 5, 2, 0.0f},
+      {&kGlrc6Settings, 2, 3, kReceived}, {&kGlrc4Settings, 2, 1, kReceived},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.build->dosName) + " transaction " + std::to_string(c.transaction) +
+                 " mode " + std::to_string(c.handOverMode));
+    SetTransaction(c.transaction);
+    block_.surchargeStoredAmount = kReceived;
+    block_.surchargeLineAmounts = {kReceived, kReceived};
+    block_.surchargeAnswerCopy = 0;
+    PolicyWorkFile stored = Policy(kAnswerYes);
+    Manual(stored).manualReals[0] = {75.5f, 12.0f, 0.0f};
+    const ManualLinesRecord before = ManualAsStored(stored);
+    PolicyWorkFile after = Run(*c.build, stored, c.handOverMode);
+    EXPECT_EQ(block_.surchargeStoredAmount, c.handedOn);
+    EXPECT_EQ(block_.surchargeAnswerCopy, kAnswerYes);
+    if (c.build->manualLines == ManualLineHandling::kStoredFirstAmount) {
+      EXPECT_EQ(block_.surchargeLineAmounts, (std::array<float, 2>{kReceived, kReceived}));
+      EXPECT_EQ(Manual(after).manualLabels, before.manualLabels);
+      EXPECT_EQ(Manual(after).manualReals[0][0], 75.5f);
+      EXPECT_EQ(after.header.headerInts[kSurchargeAnswerInt], kAnswerYes);
+    }
+  }
+}
+
+// Hawaii goes on with the highest line number as stored, even one lower
+// than start-up holds; the other builds keep the higher one.
+TEST_F(StatePassTest, HawaiiTakesTheStoredHighestLineNumber) {
+  constexpr int kHighest = 33;
+  struct Case {
+    const BuildSettings* build;
+    std::int16_t stored;
+    std::int16_t goesOnWith;
+  };
+  const Case cases[] = {{&kGlrc7Settings, 5, 5},
+                        {&kGlrc6Settings, 5, 20},
+                        {&kGlrc1Settings, 5, 20},
+                        {&kGlrc7Settings, 30, 30},
+                        {&kGlrc6Settings, 30, 30}};
+  // Lines do not raise it while the line of business has a region code.
+  block_.regionCodes[kLob] = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.build->dosName) + " stored " + std::to_string(c.stored));
+    block_.policy.header.headerInts[kHighest] = 20;
+    PolicyWorkFile stored = Policy(kAnswerYes);
+    stored.header.headerInts[kHighest] = c.stored;
+    PolicyWorkFile after = Run(*c.build, stored);
+    EXPECT_EQ(block_.policy.header.headerInts[kHighest], c.goesOnWith);
+    EXPECT_EQ(after.header.headerInts[kHighest], c.goesOnWith);
+  }
 }
 
 TEST(NewJerseyFactorProducts, FlaggedProductsKeepEveryDecimal) {

@@ -65,6 +65,12 @@ void ClearCarriedSurchargeLine(formats::PolicyRecordBuffer& buffer, std::int16_t
   surchargeAnswer = kAnswerNo;
 }
 
+float SurchargeStoredAmount(const formats::PolicyRecordBuffer& buffer,
+                            std::int16_t transactionCode) {
+  if (transactionCode >= 4) return 0.0f;
+  return formats::DecodeReal(buffer.data() + kLine0AmountsOffset);
+}
+
 void ConvertClaimsMadePolicy(std::int16_t& policyType, std::int16_t& handOver3) {
   if (policyType != kClaimsMade) return;
   policyType = kOccurrence;

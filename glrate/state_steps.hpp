@@ -1,7 +1,8 @@
 // The steps that only some state builds of the pass run: the state
 // surcharge line kept in manual line 0 (West Virginia, Hawaii, New Jersey),
-// the carried surcharge line cleared (California, Minnesota) and the
-// claims-made conversion (Texas). Which build runs which is a build setting.
+// the carried surcharge line cleared (California, Minnesota), the stored
+// first amount handed on (California, Hawaii) and the claims-made
+// conversion (Texas). Which build runs which is a build setting.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,12 @@ void RewriteHigaLabel(formats::ManualLinesRecord& manual);
 // unpacked, a surcharge line a surcharge build left (answer 1) is blanked:
 // label 40 blanks and three zero amounts, and the answer becomes 2.
 void ClearCarriedSurchargeLine(formats::PolicyRecordBuffer& buffer, std::int16_t& surchargeAnswer);
+
+// GLRC6, GLRC7, in place of handing the surcharge line's amounts on:
+// amount 0 of manual line 0 as the record in the buffer stores it, below
+// transaction 4; 0 from transaction 4 on.
+float SurchargeStoredAmount(const formats::PolicyRecordBuffer& buffer,
+                            std::int16_t transactionCode);
 
 // GLRA8, after the factor selection of ReadPolicyHeader: a claims-made
 // policy becomes an occurrence policy, and bits 0 and 6 of handOver3 tell

@@ -242,6 +242,9 @@ void PrintReceived(platform::HandOver& handOver) {
               << "  state values      surcharge answer copy " << b.surchargeAnswerCopy
               << ", surcharge line amounts " << Number(b.surchargeLineAmounts[0], "%.2f") << " "
               << Number(b.surchargeLineAmounts[1], "%.2f") << "\n";
+    if (b.layout.singleModuleTables) {
+      std::cout << "  stored surcharge  " << Number(b.surchargeStoredAmount, "%.2f") << "\n";
+    }
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";
