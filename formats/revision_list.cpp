@@ -78,15 +78,20 @@ RevisionRecord FreeRevisionListEntry(RecordFile& list, std::int64_t record) {
 }
 
 void WriteRevisionListEntry(RecordFile& list, std::int64_t record, const RevisionRecord& entry) {
-  list.Put(record, entry.Encode());
-  const std::vector<std::uint8_t> first = list.Get(1);
-  if (IsHeaderRecord(first)) {
-    RevisionListHeader header = RevisionListHeader::Decode(first);
-    if (header.IsSorted()) {
-      header.MarkUnsorted();
-      list.Put(1, header.Encode());
+  // The mark first: a list whose entry write fails is only sorted again,
+  // while an entry written under a sorted mark would be looked up in the
+  // wrong place.
+  if (record != 1 && list.RecordCount() >= 1) {
+    const std::vector<std::uint8_t> first = list.Get(1);
+    if (IsHeaderRecord(first)) {
+      RevisionListHeader header = RevisionListHeader::Decode(first);
+      if (header.IsSorted()) {
+        header.MarkUnsorted();
+        list.Put(1, header.Encode());
+      }
     }
   }
+  list.Put(record, entry.Encode());
 }
 
 bool IsRevisionListSorted(const std::filesystem::path& hostPath) {

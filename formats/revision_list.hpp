@@ -47,8 +47,8 @@ RevisionRecord MakeRevisionListEntry(const RevisionRecord& diskRecord,
 // Frees record r (its state becomes one blank padded to two) and returns
 // the entry as it stood.
 RevisionRecord FreeRevisionListEntry(platform::RecordFile& list, std::int64_t record);
-// Writes the entry at record r; a sorted header in record 1 is then marked
-// unsorted.
+// Writes the entry at record r; a sorted header in record 1 is marked
+// unsorted before it.
 void WriteRevisionListEntry(platform::RecordFile& list, std::int64_t record,
                             const RevisionRecord& entry);
 

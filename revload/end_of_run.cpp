@@ -65,7 +65,10 @@ void RevisionLoader::SortRevisionList() {
   control.recordLength = static_cast<std::int16_t>(formats::RevisionRecord::kRecordSize);
   control.keyLength = 10;
   control.allowDuplicates = 1;
+  // The list stays as it was, to be sorted at the next check; nothing of
+  // the sort is left beside it.
   const auto failed = [&](int status) {
+    common::DeleteFile(sorted);
     Say("Error in Sorting --- " + std::to_string(status));
     WaitForKey();
   };
@@ -119,7 +122,11 @@ void RevisionLoader::SortRevisionList() {
   }
   const auto header = formats::BuildRevisionListHeader(entries).Encode();
   std::copy(header.begin(), header.end(), bytes.begin());
-  platform::ReplaceFile(listHost, bytes);
+  try {
+    platform::ReplaceFile(listHost, bytes);
+  } catch (const platform::DosError& e) {
+    return failed(e.code());
+  }
   common::DeleteFile(sorted);
   int attributes = work_.networkKind() == 3 ? 129 : 128;
   common::SetDataFileAttributes(list, attributes);

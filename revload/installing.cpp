@@ -476,6 +476,9 @@ void RevisionLoader::DeleteOldFiles(const formats::RevisionRecord& old) {
     // Only plain names are ever deleted, and never AUTOEXEC.BAT.
     if (name.empty() || !platform::IsPlainDosName(name)) continue;
     if (name.find("AUTOEXEC.BAT") != std::string::npos) continue;
+    // A system revision writes ZQ.BAT before it is recorded: the one there
+    // now is the new revision's, whatever the old one's list says.
+    if (id == "ZQ" && name == "ZQ.BAT") continue;
     if (zqp_.Integer(formats::ParameterFile::kDeleteProtectedFiles) != 4 &&
         MatchesProtectedFile(name)) {
       continue;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+
 #include "common/files/dos_attributes.hpp"
 #include "common/files/locks.hpp"
 #include "fixtures/installation_files.hpp"
@@ -450,6 +454,187 @@ TEST_F(DeferredTest, TheTargetsLoseTheirReadOnlyAttributeBeforeTheHandOver) {
   EXPECT_EQ(HandOver().size(), 2u);
   EXPECT_TRUE(writable());
   EXPECT_EQ(common::GetFileAttributes("C:\\ZQ\\NYGL.DAT") & common::dos_attribute::kReadOnly, 0);
+}
+
+}  // namespace
+}  // namespace zq::revload
+
+#include "platform/file_fault_testing.hpp"
+
+namespace zq::revload {
+namespace {
+
+// The files of an installation as they stand (the large programs only by
+// name: no revision here names them), to put back before each run and to
+// tell a whole file from a fragment afterwards.
+class InstallationFiles {
+ public:
+  static constexpr std::uintmax_t kLargest = std::uintmax_t{1} << 20;
+
+  explicit InstallationFiles(const fs::path& root) : root_(root) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      if (entry.is_directory()) {
+        directories_.push_back(name);
+      } else if (entry.file_size() <= kLargest) {
+        bytes_[name] = platform::ReadWholeFile(entry.path());
+      } else {
+        large_.push_back(name);
+      }
+    }
+  }
+
+  // Everything back as it was: what the run made is gone, what it changed
+  // has its old bytes again.
+  void Restore() const {
+    std::vector<fs::path> extra;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      if (!Knows(fs::relative(entry.path(), root_).generic_string())) extra.push_back(entry.path());
+    }
+    for (const fs::path& path : extra) fs::remove_all(path);
+    for (const std::string& name : directories_) fs::create_directories(root_ / name);
+    for (const auto& [name, bytes] : bytes_) {
+      const fs::path path = root_ / name;
+      if (!fs::exists(path)) {
+        platform::ReplaceFile(path, bytes);
+      } else if (platform::ReadWholeFile(path) != bytes) {
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        platform::ReplaceFile(path, bytes);
+      }
+    }
+  }
+
+  bool Knows(const std::string& name) const {
+    return bytes_.contains(name) ||
+           std::find(directories_.begin(), directories_.end(), name) != directories_.end() ||
+           std::find(large_.begin(), large_.end(), name) != large_.end();
+  }
+  // The bytes of a file, or nothing when it was not there.
+  std::optional<std::vector<std::uint8_t>> Bytes(const std::string& name) const {
+    const auto it = bytes_.find(name);
+    if (it == bytes_.end()) return std::nullopt;
+    return it->second;
+  }
+  const std::map<std::string, std::vector<std::uint8_t>>& All() const { return bytes_; }
+
+ private:
+  fs::path root_;
+  std::map<std::string, std::vector<std::uint8_t>> bytes_;
+  std::vector<std::string> directories_;
+  std::vector<std::string> large_;
+};
+
+// A disk run under a failing disk: each write, sync, rename and close of
+// the run fails in turn. `watched` are the files that must be old or
+// complete new after any failure.
+class FailingDiskTest : public InstallingTest {
+ protected:
+  // Runs the disk once cleanly for the files it leaves, then sweeps.
+  void Sweep(const std::vector<std::string>& watched,
+             const std::function<void(const InstallationFiles& now)>& alsoCheck = {}) {
+    const InstallationFiles before(sample_.root);
+    const auto reset = [&] {
+      before.Restore();
+      platform::Drives() = sample_.drives;
+      platform::Drives().MapDrive('A', Disk());
+      for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
+      platform::UnsetEnvironment("KELVERR");
+    };
+    ASSERT_EQ(Run("C:", kKeys), platform::kExitNormal) << Screens();
+    const InstallationFiles after(sample_.root);
+    for (const std::string& name : watched) {
+      ASSERT_NE(before.Bytes(name), after.Bytes(name)) << name << " is not changed by the disk";
+    }
+    int status = 0;
+    const int swept = platform::SweepFileFaults(
+        reset, [&](bool) { status = Run("C:", kKeys); },
+        [&](const platform::FileFault&) {
+          const InstallationFiles now(sample_.root);
+          for (const std::string& name : watched) {
+            const auto bytes = now.Bytes(name);
+            EXPECT_TRUE(bytes == before.Bytes(name) || bytes == after.Bytes(name))
+                << name << " is neither the old file nor the complete new one";
+          }
+          // Nothing of a failed replacement is left beside its file.
+          for (const auto& [name, bytes] : now.All()) {
+            EXPECT_TRUE(before.Knows(name) || after.Knows(name)) << name << " left behind";
+          }
+          if (alsoCheck) alsoCheck(now);
+          if (status == platform::kExitNormal) {
+            // A run that ends as a success did all it was to do, but for a
+            // sort of the list that failed and said so: the list is sorted
+            // at the next run.
+            const bool unsorted = Screens().find("Error in Sorting --- ") != std::string::npos;
+            for (const auto& [name, bytes] : after.All()) {
+              if (unsorted && name == "C/ZQ/ZQREV") continue;
+              EXPECT_EQ(now.Bytes(name), bytes) << name << " differs from a clean run's";
+            }
+          } else {
+            EXPECT_EQ(status, platform::kExitErrorHandler);
+            EXPECT_NE(Screens().find("Error code JX "), std::string::npos) << Screens();
+          }
+          // The same disk loaded again ends where one clean run does.
+          platform::Drives() = sample_.drives;
+          platform::Drives().MapDrive('A', Disk());
+          platform::UnsetEnvironment("KELVERR");
+          EXPECT_EQ(Run("C:", kKeys), platform::kExitNormal) << Screens();
+          const InstallationFiles again(sample_.root);
+          for (const auto& [name, bytes] : after.All()) {
+            EXPECT_EQ(again.Bytes(name), bytes) << name << " after a second load";
+          }
+          for (const std::string& name : watched) {
+            EXPECT_EQ(again.Bytes(name), after.Bytes(name)) << name << " after a second load";
+          }
+        });
+    EXPECT_GT(swept, 0);
+  }
+
+  static constexpr const char* kKeys = "{ENTER}{ENTER}{ENTER}";
+};
+
+TEST_F(FailingDiskTest, ASystemRevisionWritesBothBatchFilesWholeOrLeavesTheOldOnes) {
+  const std::vector<std::string> oldBatch = {"C:", "CD \\ZQ", "SET ZQD=C:", "OLDMENU", "CD \\"};
+  for (const fs::path& at : {Zq() / "ZQ.BAT", sample_.root / "C" / "ZQ.BAT"}) {
+    platform::ReplaceTextFile(at, oldBatch);
+  }
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("  ", 0, "ZQ", "system files", {"NEWMENU.EXE", "ZQTOOL.EXE"})};
+  disk.files = {{"NEWMENU.EXE", FileBytes("NEWMENU.EXE", "new")},
+                {"ZQTOOL.EXE", FileBytes("ZQTOOL.EXE", "new")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  Sweep({"C/ZQ/ZQ.BAT", "C/ZQ.BAT"}, [&](const InstallationFiles&) {
+    // ZQP is written whole whenever it is written.
+    EXPECT_NO_THROW(formats::ParameterFile::Read(Zq() / "ZQP"));
+  });
+  EXPECT_EQ(formats::ParameterFile::Read(Zq() / "ZQP").returnProgram(), "NEWMENU.EXE");
+  // The system revision it replaced listed ZQ.BAT: the new one is kept.
+  for (const fs::path& at : {Zq() / "ZQ.BAT", sample_.root / "C" / "ZQ.BAT"}) {
+    ASSERT_TRUE(fs::exists(at)) << at;
+    EXPECT_NE(platform::ReadTextLines(at), oldBatch) << at;
+  }
+}
+
+TEST_F(FailingDiskTest, ACopiedRevisionReplacesEachFileWholeAndListsItOnlyWhenAllAreIn) {
+  InstallOld();
+  std::vector<std::uint8_t> large(300000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 13);
+  fixtures::PlainDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "from the disk", {"NYGL.DAT", "NEW.DAT"})};
+  disk.files = {{"NYGL.DAT", large}, {"NEW.DAT", FileBytes("NEW.DAT", "new")}};
+  fixtures::WritePlainDisk(Disk(), disk);
+  const auto listBefore = platform::ReadWholeFile(Zq() / "ZQREV");
+  Sweep({"C/ZQ/NYGL.DAT", "C/ZQ/NEW.DAT", "C/ZQ/OLDONLY.DAT"}, [&](const InstallationFiles& now) {
+    // The new revision is listed only once all of its files are in, and the
+    // files only it had are deleted only once it is listed.
+    const bool listed = now.Bytes("C/ZQ/ZQREV") != listBefore;
+    if (listed) {
+      EXPECT_EQ(now.Bytes("C/ZQ/NYGL.DAT"), large);
+      EXPECT_EQ(now.Bytes("C/ZQ/NEW.DAT"), FileBytes("NEW.DAT", "new"));
+    } else {
+      EXPECT_EQ(now.Bytes("C/ZQ/OLDONLY.DAT"), FileBytes("OLDONLY.DAT", "old"));
+    }
+    EXPECT_EQ(now.Bytes("C/ZQ/SHARED.DAT"), FileBytes("SHARED.DAT", "old"));
+  });
 }
 
 }  // namespace

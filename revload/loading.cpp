@@ -111,12 +111,15 @@ void RevisionLoader::LoadRevision(const formats::RevisionRecord& record) {
   // The files of a boot revision go to the root; the system directory is
   // current again before the list or any system file is touched.
   const std::string target = TargetDirectory(record);
-  bool installed =
-      compressedSource_ ? ExtractRevision(record, target) : CopyRevisionFiles(record, target);
-  if (boot) {
-    std::string system = "\\ZQ ";
-    common::ChangeDirectory(system);
+  bool installed = false;
+  try {
+    installed =
+        compressedSource_ ? ExtractRevision(record, target) : CopyRevisionFiles(record, target);
+  } catch (...) {
+    if (boot) ReturnToSystemDirectory();
+    throw;
   }
+  if (boot) ReturnToSystemDirectory();
   step_ = 4;
   const bool tools = record.description.starts_with("ccc");
   if (installed && !tools) {

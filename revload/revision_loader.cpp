@@ -333,13 +333,22 @@ void RevisionLoader::WriteParameterAndBatchFiles() {
   if (work_.installationType() == 2) {
     std::string root = "\\ ";
     common::ChangeDirectory(root);
-    WriteSystemBatchFile();
-    std::string system = "\\ZQ ";
-    common::ChangeDirectory(system);
+    try {
+      WriteSystemBatchFile();
+    } catch (...) {
+      ReturnToSystemDirectory();
+      throw;
+    }
+    ReturnToSystemDirectory();
   } else if (work_.installationType() == 3) {
     int attributes = work_.networkKind() == 3 ? 0x81 : 0x80;
     common::SetFileAttributes(Program("ZQ.BAT"), attributes);
   }
+}
+
+void RevisionLoader::ReturnToSystemDirectory() {
+  std::string system = "\\ZQ ";
+  common::ChangeDirectory(system);
 }
 
 }  // namespace zq::revload

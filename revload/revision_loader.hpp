@@ -176,6 +176,10 @@ class RevisionLoader {
   // ZQP with ZQ.BAT beside it (and in the root directory of a single machine).
   void WriteParameterAndBatchFiles();
   void WriteSystemBatchFile();
+  // On a single machine: back to \ZQ, the current directory of the program
+  // drive, after a step in the root directory, whether the step got through
+  // or not (the error handler writes ZQP into the current directory).
+  void ReturnToSystemDirectory();
 
   platform::Console& console_;
   ScreenDriverWithEditor driver_;
