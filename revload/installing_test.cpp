@@ -555,23 +555,28 @@ class FailingDiskTest : public InstallingTest {
             EXPECT_TRUE(bytes == before.Bytes(name) || bytes == after.Bytes(name))
                 << name << " is neither the old file nor the complete new one";
           }
+          // An extraction that failed says so and the run goes on; its
+          // lists and log are kept for a look at what failed.
+          const bool notExtracted = Screens().find("Decompression Error: ") != std::string::npos;
+          // A sort of the list that failed says so; the list is sorted at
+          // the next run.
+          const bool unsorted = Screens().find("Error in Sorting --- ") != std::string::npos;
           // Nothing of a failed replacement is left beside its file.
           for (const auto& [name, bytes] : now.All()) {
-            EXPECT_TRUE(before.Knows(name) || after.Knows(name)) << name << " left behind";
+            const bool kept = notExtracted && (name == "C/ZQ/FLE.LST" || name == "C/ZQ/FLE1.LST" ||
+                                               name == "C/ZQ/ZQUNPACK.LOG");
+            EXPECT_TRUE(kept || before.Knows(name) || after.Knows(name)) << name << " left behind";
           }
           if (alsoCheck) alsoCheck(now);
-          if (status == platform::kExitNormal) {
-            // A run that ends as a success did all it was to do, but for a
-            // sort of the list that failed and said so: the list is sorted
-            // at the next run.
-            const bool unsorted = Screens().find("Error in Sorting --- ") != std::string::npos;
+          if (status != platform::kExitNormal) {
+            EXPECT_EQ(status, platform::kExitErrorHandler);
+            EXPECT_NE(Screens().find("Error code JX "), std::string::npos) << Screens();
+          } else if (!notExtracted) {
+            // A run that ends as a success did all it was to do.
             for (const auto& [name, bytes] : after.All()) {
               if (unsorted && name == "C/ZQ/ZQREV") continue;
               EXPECT_EQ(now.Bytes(name), bytes) << name << " differs from a clean run's";
             }
-          } else {
-            EXPECT_EQ(status, platform::kExitErrorHandler);
-            EXPECT_NE(Screens().find("Error code JX "), std::string::npos) << Screens();
           }
           // The same disk loaded again ends where one clean run does.
           platform::Drives() = sample_.drives;
@@ -630,6 +635,34 @@ TEST_F(FailingDiskTest, ACopiedRevisionReplacesEachFileWholeAndListsItOnlyWhenAl
     if (listed) {
       EXPECT_EQ(now.Bytes("C/ZQ/NYGL.DAT"), large);
       EXPECT_EQ(now.Bytes("C/ZQ/NEW.DAT"), FileBytes("NEW.DAT", "new"));
+    } else {
+      EXPECT_EQ(now.Bytes("C/ZQ/OLDONLY.DAT"), FileBytes("OLDONLY.DAT", "old"));
+    }
+    EXPECT_EQ(now.Bytes("C/ZQ/SHARED.DAT"), FileBytes("SHARED.DAT", "old"));
+  });
+}
+
+}  // namespace
+}  // namespace zq::revload
+
+namespace zq::revload {
+namespace {
+
+TEST_F(FailingDiskTest, AnExtractedRevisionReplacesEachFileWholeAndListsItOnlyWhenAllAreIn) {
+  InstallOld();
+  std::vector<std::uint8_t> large(200000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  fixtures::CompressedDisk disk;
+  disk.revisions = {DiskRevision("NY", 7, "GL0295", "packed", {"NYGL.DAT", "NEW.DAT"})};
+  disk.archives = {
+      {"GL0295.NY", {{"NYGL.DAT", large}, {"NEW.DAT", FileBytes("NEW.DAT", "packed")}}}};
+  fixtures::WriteCompressedDisk(Disk(), disk);
+  const auto listBefore = platform::ReadWholeFile(Zq() / "ZQREV");
+  Sweep({"C/ZQ/NYGL.DAT", "C/ZQ/NEW.DAT", "C/ZQ/OLDONLY.DAT"}, [&](const InstallationFiles& now) {
+    const bool listed = now.Bytes("C/ZQ/ZQREV") != listBefore;
+    if (listed) {
+      EXPECT_EQ(now.Bytes("C/ZQ/NYGL.DAT"), large);
+      EXPECT_EQ(now.Bytes("C/ZQ/NEW.DAT"), FileBytes("NEW.DAT", "packed"));
     } else {
       EXPECT_EQ(now.Bytes("C/ZQ/OLDONLY.DAT"), FileBytes("OLDONLY.DAT", "old"));
     }
