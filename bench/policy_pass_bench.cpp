@@ -3,8 +3,11 @@
 // (the last fills the line table on every subline, with every optional
 // record). The chained program ends at once, so that only the pass is
 // timed. Baseline: starting a process that ends at once, then restoring
-// the stored policy and region files and copying both. The time a sync of
-// the two copies takes is reported beside it ("copies_sync").
+// the stored policy and region files, copying both and syncing the two
+// copies, as the pass syncs its two files before they take their names
+// ("ratio"). The same without the sync is shown beside ("baseline_plain",
+// "ratio_plain").
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,35 +60,43 @@ void Pass(benchmark::State& state) {
   const std::filesystem::path policyCopy = policy.string() + ".CPY";
   const std::filesystem::path regionCopy = region.string() + ".CPY";
   const auto over = std::filesystem::copy_options::overwrite_existing;
-  bench::PairedTimer timer;
+  double passSeconds = 0;
+  double plainSeconds = 0;
   double syncSeconds = 0;
   for (auto _ : state) {
     // Every pass starts from the stored policy and region file.
     bench::WriteBytes(policy, bytes);
     bench::WriteBytes(region, regionBytes);
-    int status = 0;
-    timer.Subject(state, [&] { status = platform::RunCommandLine("C:GLRA1.EXE"); });
+    const bench::Clock::time_point passStart = bench::Clock::now();
+    const int status = platform::RunCommandLine("C:GLRA1.EXE");
+    const double pass = bench::SecondsSince(passStart);
+    state.SetIterationTime(pass);
+    passSeconds += pass;
     if (status != 0) {
       state.SkipWithError(("GLRA1 ended with exit status " + std::to_string(status)).c_str());
       break;
     }
-    timer.Baseline([&] {
-      status = bench::RunProcess({kTrue});
-      bench::WriteBytes(policy, bytes);
-      bench::WriteBytes(region, regionBytes);
-      std::filesystem::copy_file(policy, policyCopy, over);
-      std::filesystem::copy_file(region, regionCopy, over);
-    });
-    // The pass makes its two files reach the disk before they take their
-    // names; what the same costs the copies is shown beside.
     const bench::Clock::time_point start = bench::Clock::now();
+    if (bench::RunProcess({kTrue}) != 0) {
+      state.SkipWithError("the baseline's process failed");
+      break;
+    }
+    bench::WriteBytes(policy, bytes);
+    bench::WriteBytes(region, regionBytes);
+    std::filesystem::copy_file(policy, policyCopy, over);
+    std::filesystem::copy_file(region, regionCopy, over);
+    const bench::Clock::time_point copied = bench::Clock::now();
     bench::SyncFile(policyCopy);
     bench::SyncFile(regionCopy);
-    syncSeconds += bench::SecondsSince(start);
+    plainSeconds += std::chrono::duration<double>(copied - start).count();
+    syncSeconds += bench::SecondsSince(copied);
   }
-  timer.Report(state);
-  state.counters["copies_sync"] =
-      benchmark::Counter(syncSeconds, benchmark::Counter::kAvgIterations);
+  const double synced = plainSeconds + syncSeconds;
+  state.counters["baseline"] = benchmark::Counter(synced, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = synced > 0 ? passSeconds / synced : 0;
+  state.counters["baseline_plain"] =
+      benchmark::Counter(plainSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["ratio_plain"] = plainSeconds > 0 ? passSeconds / plainSeconds : 0;
   state.counters["records"] = static_cast<double>(bytes.size() / 640);
 }
 
