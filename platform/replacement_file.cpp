@@ -97,6 +97,21 @@ int ReplacementFile::Publish() {
   return 0;
 }
 
+int ReplacementFile::SyncDirectory() const {
+  const std::filesystem::path directory = target_.parent_path();
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = file_calls::Sync(fd) != 0 ? errno : 0;
+  // Nothing was written through this descriptor: its close cannot lose data.
+  ::close(fd);
+  return err;
+}
+
+void ReplacementFile::StartWriteback() const {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int ReplacementFile::Commit(bool syncNew) {
   int err = Finish(syncNew);
   if (err == 0) err = Publish();
@@ -128,10 +143,8 @@ void ReplaceFilesTogether(std::span<const FileContents> files) {
     const std::string name = file.hostPath.string();
     if (const int err = out.Create(file.hostPath); err != 0) ThrowErrno(err, "create", name);
     if (const int err = out.Write(file.bytes); err != 0) ThrowErrno(err, "write", name);
-    // Every file's writing out is started before the first sync waits, so
-    // that one commit of the file system's journal takes them all: the
-    // later syncs find their files on the disk already. Only a hint.
-    ::sync_file_range(out.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Every file's writing out is started before the first sync waits.
+    out.StartWriteback();
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (const int err = made[i]->Finish(true); err != 0) {

@@ -45,12 +45,20 @@ class ReplacementFile {
   int Finish(bool syncNew = false);
   // Renames the finished file over the target: 0 or an errno value.
   int Publish();
+  // Flushes the target's directory, so that the rename made by Publish
+  // reaches the disk as well: 0 or an errno value.
+  int SyncDirectory() const;
   // Finish and Publish; on failure the file beside is removed.
   int Commit(bool syncNew = false);
   // Closes and removes the file beside the target, if it is still there.
   void Abandon();
   // Leaves the finished file beside the target for SettleFilesReplacedTogether.
   void Keep() { temp_.clear(); }
+  // Starts the writing out of what was written so far without waiting for
+  // it, so that files synced one after another reach the disk in one commit
+  // of the file system's journal: the later syncs find their files written.
+  // Only a hint: the sync in Finish is what counts.
+  void StartWriteback() const;
 
  private:
   int fd_ = -1;

@@ -127,10 +127,14 @@ int CopyFile(std::string_view source, std::string_view target) {
   if (const int status = CopyData(in, out.Descriptor(), out.Replaces()); status != 0) {
     return fail(status);
   }
-  // A copy that replaces a file reaches the disk before it takes its name.
+  // A copy that replaces a file reaches the disk before it takes its name,
+  // and the name after it, as the file written in place and synced would.
   if (out.Finish() != 0) return fail(copy_status::kCloseFailed);
   if (::close(in) != 0) return copy_status::kCloseFailed;
   if (out.Publish() != 0) return copy_status::kTargetNotCreated;
+  // The new file stands under the name, but the name may not have reached
+  // the disk: reported as the failed close it is.
+  if (out.Replaces() && out.SyncDirectory() != 0) return copy_status::kCloseFailed;
   return copy_status::kCopied;
 }
 

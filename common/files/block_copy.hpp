@@ -3,7 +3,11 @@
 // them sets them afterwards). The copy is written beside the target and
 // renamed over it when complete, so a failed copy leaves an existing target as it was and no
 // partial one; the copy is marked shareable where the file system keeps
-// DOS attributes.
+// DOS attributes. A copy that replaces a file is on the disk under its
+// name when CopyFile returns: synced before the rename, its directory
+// synced after it (a failure of that last sync is kCloseFailed, with the
+// new file in place). A copy onto a new file is left to the system's
+// writing out, as a plain copy is.
 #pragma once
 
 #include <string_view>

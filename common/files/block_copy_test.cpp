@@ -127,7 +127,27 @@ TEST(CopyFileTest, AReplacedTargetKeepsItsModeAndAttributes) {
   EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
 }
 
-TEST(CopyFileTest, EveryFailedCallKeepsTheOldTarget) {
+TEST(CopyFileTest, AReplacingCopySyncsItsDirectoryAfterTheRename) {
+  ScratchDrives drives;
+  ScratchDrives::Write(drives.C() / "SOURCE.DAT", "new");
+  {
+    // Onto a new file nothing is synced, as a plain copy syncs nothing.
+    platform::FileFaultInjection count;
+    EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied);
+    EXPECT_EQ(count.Calls(platform::FileCall::kSync), 0);
+  }
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+  {
+    platform::FileFaultInjection fault(platform::FileCall::kSync, 2, EIO);
+    EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCloseFailed);
+    EXPECT_TRUE(fault.Fired());
+    EXPECT_EQ(fault.Calls(platform::FileCall::kRename), 1);
+  }
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
+  EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+}
+
+TEST(CopyFileTest, EveryFailedCallBeforeTheRenameKeepsTheOldTarget) {
   ScratchDrives drives;
   // Past one buffer, so the copy takes more than one write where the
   // kernel cannot copy.
@@ -141,7 +161,10 @@ TEST(CopyFileTest, EveryFailedCallKeepsTheOldTarget) {
         EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT") != copy_status::kCopied, faulted);
       },
       [&](const platform::FileFault& fault) {
-        EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "old");
+        // The second sync is the directory's, after the rename: the copy
+        // stands, but is not known to be on the disk, and says so.
+        const bool afterRename = fault.kind == platform::FileCall::kSync && fault.n == 2;
+        EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), afterRename ? source : "old");
         EXPECT_EQ(ScratchDrives::Read(drives.C() / "SOURCE.DAT"), source);
         EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
         if (fault.kind == platform::FileCall::kWrite && fault.error == ENOSPC) {
