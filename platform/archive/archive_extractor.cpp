@@ -4,7 +4,9 @@
 #include <archive_entry.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -12,6 +14,7 @@
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/program_runner.hpp"
+#include "platform/replacement_file.hpp"
 #include "platform/text_file.hpp"
 
 namespace zq::platform {
@@ -158,20 +161,63 @@ int ExtractRevisionArchive(const std::filesystem::path& archivePath,
     }
   }
 
-  // Second step: each member written beside its target and renamed over it.
+  // Second step: the members written beside their targets, then all of
+  // them synced, then each renamed over its target. One commit of the file
+  // system's journal takes the syncs of them all, where a sync between
+  // renames would wait for one commit a member; and a failure before the
+  // first rename leaves every target as it was. A long list goes in groups,
+  // so that the files held open stay few.
+  constexpr std::size_t kGroup = 64;
+  std::vector<std::string> order;
   for (const std::string& name : request.names) {
-    const auto it = members.find(name);
-    if (it == members.end()) continue;  // asked twice: written once
-    const std::string dosPath = MemberPath(request.directory, name);
-    try {
-      ReplaceFile(HostPath(dosPath), it->second);
-    } catch (const DosError& e) {
-      Say(out, "Cannot write " + dosPath + ": " + e.what());
-      return e.code() == dos_error::kDiskFull ? extractor_exit::kDiskFull
-                                              : extractor_exit::kWriteFailed;
+    // Asked twice: written once.
+    if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+  }
+  for (std::size_t first = 0; first < order.size(); first += kGroup) {
+    struct Pending {
+      std::string name;
+      std::string dosPath;
+      ReplacementFile file;
+    };
+    std::vector<std::unique_ptr<Pending>> group;
+    const auto fail = [&](const std::string& dosPath, const std::filesystem::path& target, int err,
+                          const char* step) {
+      Say(out, "Cannot write " + dosPath + ": " + step + " " + target.string() + ": " +
+                   std::strerror(err));
+      return RuntimeErrorFromErrno(err) == dos_error::kDiskFull ? extractor_exit::kDiskFull
+                                                                : extractor_exit::kWriteFailed;
+    };
+    for (std::size_t i = first; i < std::min(order.size(), first + kGroup); ++i) {
+      Pending& p = *group.emplace_back(std::make_unique<Pending>());
+      p.name = order[i];
+      p.dosPath = MemberPath(request.directory, p.name);
+      std::filesystem::path target;
+      try {
+        target = HostPath(p.dosPath);
+      } catch (const DosError& e) {
+        Say(out, "Cannot write " + p.dosPath + ": " + e.what());
+        return extractor_exit::kWriteFailed;
+      }
+      // Over a read-only target too, as the runtime's own files are.
+      if (const int err = p.file.Create(target, ReplacementFile::ReadOnly::kReplace); err != 0) {
+        return fail(p.dosPath, target, err, "create");
+      }
+      if (const int err = p.file.Write(members.at(p.name)); err != 0) {
+        return fail(p.dosPath, target, err, "write");
+      }
+      p.file.StartWriteback();
     }
-    Say(out, "  Extracting " + name);
-    members.erase(it);
+    for (const auto& p : group) {
+      if (const int err = p->file.Finish(true); err != 0) {
+        return fail(p->dosPath, p->file.Target(), err, "replace");
+      }
+    }
+    for (const auto& p : group) {
+      if (const int err = p->file.Publish(); err != 0) {
+        return fail(p->dosPath, p->file.Target(), err, "replace");
+      }
+      Say(out, "  Extracting " + p->name);
+    }
   }
   return extractor_exit::kDone;
 }

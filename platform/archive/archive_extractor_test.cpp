@@ -158,6 +158,44 @@ TEST_F(ArchiveExtractorTest, AWriteThatFindsTheDiskFullIsFifty) {
   EXPECT_FALSE(fs::exists(Zq() / "A.DAT"));
 }
 
+TEST_F(ArchiveExtractorTest, AFailureBeforeTheRenamesLeavesEveryTargetOld) {
+  WriteZipArchive(Zq() / "GL.NY", {{"A.DAT", Bytes("new a")}, {"B.DAT", Bytes("new b")}});
+  List({"A.DAT", "B.DAT"});
+  // The second member's write or either sync: every member is written and
+  // synced before the first one takes its name.
+  for (const auto& [kind, n] : {std::pair{FileCall::kWrite, 2}, std::pair{FileCall::kSync, 1},
+                                std::pair{FileCall::kSync, 2}}) {
+    SCOPED_TRACE(std::string(kind == FileCall::kWrite ? "write " : "sync ") + std::to_string(n));
+    ReplaceFile(Zq() / "A.DAT", Bytes("old a"));
+    ReplaceFile(Zq() / "B.DAT", Bytes("old b"));
+    {
+      FileFaultInjection fault(kind, n, EIO);
+      EXPECT_EQ(Extract(Zq() / "GL.NY", {"-o", "@FLE.LST"}), extractor_exit::kWriteFailed);
+      EXPECT_TRUE(fault.Fired());
+      EXPECT_EQ(fault.Calls(FileCall::kRename), 0);
+    }
+    EXPECT_EQ(Read(Zq() / "A.DAT"), "old a");
+    EXPECT_EQ(Read(Zq() / "B.DAT"), "old b");
+    for (const auto& entry : fs::directory_iterator(Zq())) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".ZQNEW")) << entry.path();
+    }
+  }
+}
+
+TEST_F(ArchiveExtractorTest, ALongListIsExtractedWhole) {
+  std::vector<ArchiveMember> members;
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "M" + std::to_string(1000 + i) + ".DAT";
+    members.push_back({name, Bytes("member " + name)});
+    names.push_back(name);
+  }
+  WriteZipArchive(Zq() / "GL.NY", members);
+  List(names);
+  EXPECT_EQ(Extract(Zq() / "GL.NY", {"-o", "@FLE.LST"}), 0);
+  for (const std::string& name : names) EXPECT_EQ(Read(Zq() / name), "member " + name);
+}
+
 TEST_F(ArchiveExtractorTest, EveryFailedCallLeavesEachTargetOldOrWholeAndFailsTheExit) {
   WriteZipArchive(Zq() / "GL.NY", {{"A.DAT", Bytes("new a")}, {"B.DAT", Bytes("new b")}});
   List({"A.DAT", "B.DAT"});
