@@ -1,5 +1,7 @@
 #include "platform/dos_path.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -37,6 +39,26 @@ void ApplyComponents(std::vector<std::string>& parts, std::string_view rest) {
     }
     pos = next + 1;
   }
+}
+
+// The first entry of the directory whose name is `part` without regard to
+// case, or "". Read with readdir and compared in place: a directory that a
+// load fills is searched for every new name, and a path object an entry
+// would cost more than the comparison.
+std::string EntryIgnoringCase(const std::filesystem::path& directory, std::string_view part) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.size() == part.size() && EqualIgnoringAsciiCase(name, part)) {
+      found = name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
 }
 
 }  // namespace
@@ -210,14 +232,7 @@ std::filesystem::path DriveMap::HostPath(const DosPath& path) const {
       if (std::filesystem::exists(host / part, ec)) {
         chosen = part;
       } else {
-        for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end;
-             it.increment(ec)) {
-          const std::string name = it->path().filename().string();
-          if (EqualIgnoringAsciiCase(name, part)) {
-            chosen = name;
-            break;
-          }
-        }
+        chosen = EntryIgnoringCase(host, part);
       }
     }
     if (chosen.empty()) {
