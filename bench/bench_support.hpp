@@ -45,8 +45,9 @@ class PairedTimer {
   // benchmark's time over its baseline's.
   void Report(benchmark::State& state) const {
     state.counters["baseline"] = benchmark::Counter(baseline_, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = baseline_ > 0 ? subject_ / baseline_ : 0;
+    state.counters["ratio"] = Ratio();
   }
+  double Ratio() const { return baseline_ > 0 ? subject_ / baseline_ : 0; }
 
  private:
   double subject_ = 0;

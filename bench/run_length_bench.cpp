@@ -84,6 +84,8 @@ void Expand(benchmark::State& state, bool againstCp) {
     }
   }
   timer.Report(state);
+  // The expander's bytes a second over its baseline's.
+  state.counters["throughput_ratio"] = timer.Ratio() > 0 ? 1 / timer.Ratio() : 0;
   state.counters["packed_MiB"] = gPackedMiB;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kExpandedBytes));
 }
