@@ -26,6 +26,24 @@ void CheckSublineKind(std::int16_t kind, std::int16_t lineIndex) {
   }
 }
 
+// Everything of the line but its type word, which PackCoverageLine makes.
+PolicyRecordBuffer PackSingleModuleLine(const CoverageLineRecord& line, bool thirdWorksheetRow) {
+  CoverageLineRecord written = line;
+  // The cells are written as held: one read from blanks holds their bit
+  // pattern and goes back as blanks.
+  written.limitCellsReadBlank.fill(false);
+  written.carriedAfterWord = BlankBytes<2>();
+  written.carriedAfterFlags = BlankBytes<4>();
+  PolicyRecordBuffer record = PackCoverageLine(written, thirdWorksheetRow);
+  std::fill_n(record.data() + kLineFlagsAreaOffset, kLineFlagsAreaWidth,
+              static_cast<std::uint8_t>(' '));
+  if (RecordTypeWord(record.data()) !=
+      static_cast<std::int16_t>(PolicyRecordType::kCoverageLine2)) {
+    EncodeReal(record.data() + kValueBOffset, 0.0f);
+  }
+  return record;
+}
+
 }  // namespace
 
 PolicyRecordBuffer PackHeaderRecordSingleModule(const PolicyHeaderRecord& header) {
@@ -71,20 +89,12 @@ void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHead
 PolicyRecordBuffer PackCoverageLineSingleModule(const CoverageLineRecord& line,
                                                 bool thirdWorksheetRow) {
   CheckSublineKind(line.lineInts[kSublineKind], line.lineInts[kLineIndex]);
-  CoverageLineRecord written = line;
-  // The cells are written as held: one read from blanks holds their bit
-  // pattern and goes back as blanks.
-  written.limitCellsReadBlank.fill(false);
-  written.carriedAfterWord = BlankBytes<2>();
-  written.carriedAfterFlags = BlankBytes<4>();
-  PolicyRecordBuffer record = PackCoverageLine(written, thirdWorksheetRow);
-  std::fill_n(record.data() + kLineFlagsAreaOffset, kLineFlagsAreaWidth,
-              static_cast<std::uint8_t>(' '));
-  if (RecordTypeWord(record.data()) !=
-      static_cast<std::int16_t>(PolicyRecordType::kCoverageLine2)) {
-    EncodeReal(record.data() + kValueBOffset, 0.0f);
-  }
-  return record;
+  return PackSingleModuleLine(line, thirdWorksheetRow);
+}
+
+PolicyRecordBuffer PackCoverageLineSingleModuleByKind(const CoverageLineRecord& line,
+                                                      bool thirdWorksheetRow) {
+  return PackSingleModuleLine(line, thirdWorksheetRow);
 }
 
 void UnpackCoverageLineSingleModule(const PolicyRecordBuffer& record, bool thirdWorksheetRow,

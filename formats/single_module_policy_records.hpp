@@ -12,6 +12,7 @@
 //   345-348 single       further real 10: written, not read back
 // Coverage line, types 7101, 7201, 7301:
 //   1-2     int16        7101 + 100 x sublineKind; a kind outside 0-2 is error 9
+//                        (GLRB1-C: the type word of the newer codec)
 //   7-8     bitint       lineStatus as the line table gives it for the line
 //                        number of bytes 3-4, when packing and when unpacking
 //   566-613 12 x single  limit cells as they stand: four blanks read as the
@@ -59,6 +60,12 @@ void UnpackHeaderRecordSingleModule(const PolicyRecordBuffer& record, PolicyHead
 // cannot be stored as a power of two.
 PolicyRecordBuffer PackCoverageLineSingleModule(const CoverageLineRecord& line,
                                                 bool thirdWorksheetRow);
+
+// The same with the newer codec's type word (GLRB1-C): 7101, 7201 or 7301
+// for subline kind 0, 1 or 2, and for any other kind what
+// CoverageLineTypeToWrite gives (the line's own coverage-line type).
+PolicyRecordBuffer PackCoverageLineSingleModuleByKind(const CoverageLineRecord& line,
+                                                      bool thirdWorksheetRow);
 
 // Reads the coverage line into the slot; lineStatus := `lineStatus`, the
 // status the line table holds for the line number just read. The line flags

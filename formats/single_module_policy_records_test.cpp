@@ -167,6 +167,35 @@ TEST(SingleModulePolicyRecordsTest, CoverageLineOfAKindOutsideTheSublinesIsError
   }
 }
 
+// GLRB1-C's form writes the newer codec's type word and otherwise the same
+// bytes: 7101, 7201, 7301 by kind, and for another kind the line's own type.
+TEST(SingleModulePolicyRecordsTest, TypeWordByKindInTheEarliestCountrywideForm) {
+  struct Case {
+    int kind;
+    std::int16_t recordType;  // the type the line was read with
+    int written;
+  };
+  const Case cases[] = {
+      {0, 7301, 7101}, {1, 7101, 7201}, {2, 7101, 7301}, {3, 7201, 7201}, {-1, 7301, 7301},
+  };
+  for (const Case& c : cases) {
+    CoverageLineRecord line = Line(c.kind);
+    line.recordType = c.recordType;
+    const PolicyRecordBuffer r = PackCoverageLineSingleModuleByKind(line, true);
+    EXPECT_EQ(IntAt(r, 1), c.written) << c.kind;
+    if (c.kind >= 0 && c.kind <= 2) {
+      EXPECT_EQ(r, PackCoverageLineSingleModule(line, true)) << c.kind;
+    } else {
+      for (std::size_t p = 616; p <= 623; ++p) EXPECT_EQ(r[p - 1], ' ') << p;
+    }
+  }
+  // A kind outside the sublines on a record of no coverage-line type has no
+  // type to write.
+  CoverageLineRecord typeless = Line(5);
+  typeless.recordType = 0;
+  EXPECT_EQ(CodeOf([&] { PackCoverageLineSingleModuleByKind(typeless, true); }), 5);
+}
+
 TEST(SingleModulePolicyRecordsTest, CoverageLineReadTakesTheStatusGivenAndItsOwnValues) {
   PolicyRecordBuffer r = PackCoverageLineSingleModule(Line(2), true);
   CoverageLineRecord slot;

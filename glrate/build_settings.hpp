@@ -81,6 +81,9 @@ enum class CoverageLineForm : std::uint8_t {
   // No line flags; the limit cells as they stand; the status from the line
   // table; a subline kind outside 0-2 is error 9 (single_module_policy_records.hpp).
   kSingleModule,
+  // The single-module form with the newer codec's type word: 7101, 7201 or
+  // 7301 by subline kind 0-2 (GLRB1-C).
+  kSingleModuleByKind,
 };
 
 // How the pass reads and writes the policy header.
@@ -153,6 +156,15 @@ enum class ArithmeticForm : std::uint8_t {
   kSingleModule,  // see single_module_steps.hpp
 };
 
+// How the modifier products of the factor selection are formed.
+enum class ModifierProductForm : std::uint8_t {
+  // FactorProduct and the two flagged products of the build's arithmetic.
+  kFlagged,
+  // GLRB1-C: FactorProduct and the older rule of SwitchedFactorProduct,
+  // modifiers 2 and 3 each by its own bit (numerics.hpp).
+  kSwitched,
+};
+
 // How the rate-reduction file is read.
 enum class RateReductionForm : std::uint8_t {
   kWithKeyword,  // the last item may be "ENABLERATEREDUCTION"
@@ -175,6 +187,9 @@ struct GenerationForms {
   // The Nebraska build has no thirdWorksheetRow switch: it behaves as the
   // others do while the switch is on, and the file names step leaves it.
   bool thirdWorksheetRowSwitch = true;
+  // Whether the file names step sets isTransaction3; the pass compares the
+  // transaction code with 3 in every build.
+  bool setsTransaction3 = true;
   // The factor choice reads the override switch from the shared block.
   bool overrideSwitchInBlock = false;
   MainStepNumbers stepNumbers = kGeneration18StepNumbers;
@@ -185,6 +200,7 @@ struct GenerationForms {
   WorkDriveForm workDrive = WorkDriveForm::kEnvironmentValue;
   ErrorScreenForm errorScreen = {};
   ArithmeticForm arithmetic = ArithmeticForm::kGeneration18;
+  ModifierProductForm modifierProducts = ModifierProductForm::kFlagged;
   // The row of "Please Standby" under the start banner.
   std::int16_t standbyRow = 5;
   // Whether the revision's loss-cost mark is kept apart from the flag the
@@ -243,6 +259,24 @@ inline constexpr GenerationForms kGeneration16Forms = [] {
   f.indexesSecondaryLines = false;
   f.limitLists = LimitListForm::kEveryName;
   f.classification = ClassificationForm::kGeneration16;
+  return f;
+}();
+
+// GLRB1-C, the earliest release of GLRB1: one module laid out as GLRC1's,
+// with GLRB1's start-up order (the multiplier option set after the
+// loss-cost check, the file names after the prompt table) and "Please
+// Standby" on row 5, the factor choice's switch from the block, the newer
+// codec's type word, the switched products and no third-row switch.
+inline constexpr GenerationForms kGlrb1CForms = [] {
+  GenerationForms f = kSingleModuleForms;
+  f.generation = 17;
+  f.coverageLines = CoverageLineForm::kSingleModuleByKind;
+  f.mainSteps = kGeneration18Steps;
+  f.thirdWorksheetRowSwitch = false;
+  f.setsTransaction3 = false;
+  f.overrideSwitchInBlock = true;
+  f.standbyRow = 5;
+  f.modifierProducts = ModifierProductForm::kSwitched;
   return f;
 }();
 
@@ -314,6 +348,7 @@ struct BuildSettings {
   std::string_view surchargeQuestion;  // the text of slot 148 with kSurcharge
   bool newYorkCitySlots = true;        // slots 154 and 155
   bool louisianaQuestion = false;      // slot 154 asks the Louisiana exception
+  bool louisianaAnswerStored = true;   // ... into the Louisiana answer (not in GLRB1-C)
   std::string_view locationCodeText = "\\E \\1Tax Location \\0\\C";  // slot 143
   std::int16_t locationCodeCount = -6;
   // Slot 75: GLRA2 stores the printout-type count positive (answer 0 is not
@@ -584,6 +619,21 @@ inline constexpr BuildSettings kGlrb1BSettings = [] {
   return s;
 }();
 
+// The earliest release of GLRB1, on the single-module layout: GLRB1's
+// prompt table and lists, with the Louisiana question in slot 154 that
+// stores its answer nowhere.
+inline constexpr BuildSettings kGlrb1CSettings = [] {
+  BuildSettings s = kGlrb1Settings;
+  s.dosName = "GLRB1-C";
+  s.stamp = {1, 1993, 1, 14};
+  s.testTarget = true;
+  s.forms = kGlrb1CForms;
+  s.unroundedFlaggedProducts = false;
+  s.louisianaQuestion = true;
+  s.louisianaAnswerStored = false;
+  return s;
+}();
+
 // New Jersey: GLRB1-B's forms with GLRA6's surcharge settings.
 inline constexpr BuildSettings kGlrb2Settings = [] {
   BuildSettings s = kGlrb1BSettings;
@@ -762,12 +812,13 @@ inline constexpr BuildSettings kGlrc11Settings = [] {
 }();
 
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 25> kAllBuildSettings = {
+inline constexpr std::array<const BuildSettings*, 26> kAllBuildSettings = {
     &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings,  &kGlra4Settings,
     &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings,  &kGlra9Settings,
     &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings,  &kGlrb3Settings,
     &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings,  &kGlrc6Settings,
-    &kGlrc7Settings,  &kGlrc8Settings,  &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings};
+    &kGlrc7Settings,  &kGlrc8Settings,  &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings,
+    &kGlrb1CSettings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).

@@ -313,6 +313,17 @@ const Row kRows[] = {
      false,
      false,
      false},
+    {&kGlrb1CSettings,
+     "GLRB1-C",
+     {1, 1993, 1, 14},
+     NyLoaders::kNone,
+     "GLCOMMA",
+     kRef,
+     "",
+     kEmpty,
+     true,
+     false,
+     false},
 };
 
 TEST(BuildSettings, EachBuildAsTheBuildTableSays) {
@@ -405,12 +416,51 @@ TEST(BuildSettings, TheSingleModuleBuildNamesItsFamilysForms) {
   EXPECT_EQ(f.mainSteps.back(), MainStep::kHandOver);
   EXPECT_TRUE(kGlrc2Settings.forms.SingleModule());
   EXPECT_TRUE(kGlrc3Settings.forms.SingleModule());
-  // No other build has the single-module forms.
+  // No other build has the single-module forms (GLRB1-C has its own, below).
   for (const BuildSettings* s : kAllBuildSettings) {
-    if (s->dosName.substr(0, 4) != "GLRC") {
+    if (s->dosName.substr(0, 4) != "GLRC" && s != &kGlrb1CSettings) {
       EXPECT_FALSE(s->forms.SingleModule()) << s->dosName;
       EXPECT_NE(s->forms.coverageLines, CoverageLineForm::kSingleModule) << s->dosName;
     }
+  }
+}
+
+// GLRB1-C: GLRC1's layout, records and hand-over under GLRB1's start-up
+// order, prompt table and lists.
+TEST(BuildSettings, TheEarliestCountrywideBuildCombinesBothFamilies) {
+  const BuildSettings& c = kGlrb1CSettings;
+  const GenerationForms& f = c.forms;
+  const GenerationForms& single = kGlrc1Settings.forms;
+  EXPECT_EQ(f.blockLayout, kSingleModuleLayout);
+  EXPECT_EQ(f.coverageLines, CoverageLineForm::kSingleModuleByKind);
+  EXPECT_EQ(f.policyHeader, single.policyHeader);
+  EXPECT_EQ(f.manualCoverage, single.manualCoverage);
+  EXPECT_EQ(f.regionTotals, single.regionTotals);
+  EXPECT_EQ(f.handOver, single.handOver);
+  EXPECT_EQ(f.workDrive, single.workDrive);
+  EXPECT_EQ(f.arithmetic, single.arithmetic);
+  EXPECT_EQ(f.rateReduction, RateReductionForm::kNoKeyword);
+  EXPECT_EQ(f.modifierProducts, ModifierProductForm::kSwitched);
+  EXPECT_FALSE(f.keepsLossCostRevision);
+  EXPECT_FALSE(f.thirdWorksheetRowSwitch);
+  EXPECT_FALSE(f.setsTransaction3);
+  EXPECT_TRUE(f.overrideSwitchInBlock);
+  EXPECT_EQ(f.standbyRow, 5);
+  // GLRB1's order: the multiplier option after the loss-cost check, the
+  // file names after the prompt table.
+  EXPECT_TRUE(std::equal(f.mainSteps.begin(), f.mainSteps.end(), kGeneration18Steps.begin(),
+                         kGeneration18Steps.end()));
+  // No surcharge, the Louisiana question without an answer, GLRB1's menus.
+  EXPECT_FALSE(c.SurchargeBuild());
+  EXPECT_EQ(c.stateQuestion, StateQuestion::kNone);
+  EXPECT_TRUE(c.louisianaQuestion);
+  EXPECT_FALSE(c.louisianaAnswerStored);
+  EXPECT_EQ(c.policyMenuCount, kGlrb1Settings.policyMenuCount);
+  EXPECT_EQ(c.variableSlotBlanks, kGlrb1Settings.variableSlotBlanks);
+  EXPECT_EQ(c.transitionYearsList, kGlrb1Settings.transitionYearsList);
+  for (const BuildSettings* s : kAllBuildSettings) {
+    EXPECT_EQ(s->forms.modifierProducts == ModifierProductForm::kSwitched, s == &c) << s->dosName;
+    EXPECT_EQ(s->louisianaAnswerStored, s != &c) << s->dosName;
   }
 }
 

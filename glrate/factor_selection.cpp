@@ -28,13 +28,28 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
                              const std::array<std::int16_t, 45>& rateTableInts,
-                             bool unroundedFlagged, ArithmeticForm arithmetic) {
+                             bool unroundedFlagged, ArithmeticForm arithmetic,
+                             ModifierProductForm products) {
   const StepScope numbered(18650);
   FactorList modifiers;
   std::copy_n(header.furtherReals.begin(), modifiers.size(), modifiers.begin());
   float& product = header.furtherReals[kModifierProductReal];
   float& flagged1 = header.headerReals[kFirstFlaggedProductReal];
   float& flagged2 = header.headerReals[kFirstFlaggedProductReal + 1];
+  const auto bitOf = [&](int word, int bit) -> std::int16_t {
+    return TestBit(rateTableInts[static_cast<std::size_t>(word)], bit) ? -1 : 0;
+  };
+  if (products == ModifierProductForm::kSwitched) {
+    product = FactorProduct(modifiers);
+    flagged1 = SwitchedFactorProduct(modifiers, bitOf(24, 2), bitOf(24, 3));
+    flagged2 = SwitchedFactorProductEntry2(modifiers, bitOf(25, 2), bitOf(25, 3));
+    if (modifiers[0] < 0.0f && modifiers[9] < 0.0f) {
+      product = -product;
+      flagged1 = -flagged1;
+      flagged2 = -flagged2;
+    }
+    return;
+  }
   if (arithmetic == ArithmeticForm::kSingleModule) {
     product = FactorProductSingleModule(modifiers);
     // The sign goes with the product as soon as it is formed, and with the

@@ -35,9 +35,13 @@ void SelectClassGroupFactor(formats::PolicyHeaderRecord& header,
 // change sign. `unroundedFlagged` is the New Jersey build's form: both
 // flagged products without their final rounding to 3 decimals. The
 // single-module passes form the products in their own order of operations.
+// The switched form (GLRB1-C) takes header reals 24 and 25 from
+// SwitchedFactorProduct and its second entry, with bits 2 and 3 of
+// rateTableInts(24) and (25) choosing modifiers 2 and 3.
 void ComputeModifierProducts(formats::PolicyHeaderRecord& header,
                              const std::array<std::int16_t, 45>& rateTableInts,
                              bool unroundedFlagged = false,
-                             ArithmeticForm arithmetic = ArithmeticForm::kGeneration18);
+                             ArithmeticForm arithmetic = ArithmeticForm::kGeneration18,
+                             ModifierProductForm products = ModifierProductForm::kFlagged);
 
 }  // namespace zq::glrate

@@ -117,5 +117,55 @@ TEST(FactorSelectionTest, SingleModuleProductsTakeTheirOwnOrderOfOperations) {
   EXPECT_FLOAT_EQ(header.furtherReals[10], 1.580f);
 }
 
+// GLRB1-C's older rule: modifiers 2 and 3 multiply, each by its own bit of
+// the flag word, and every other bit makes no difference.
+TEST(FactorSelectionTest, SwitchedProductsMultiplyModifiersTwoAndThreeByTheirBits) {
+  std::array<float, 10> modifiers = {1.1f, 1, 1.2f, 1.3f, 1, 1, 1, 1, 1, 1};
+  const float both = 1.1f * 1.2f * 1.3f;
+  EXPECT_NEAR(both, 1.716f, 1e-6f);
+  // Each case sets the word of real 24, and of real 25 the same word with
+  // bits 2 and 3 flipped: each product follows its own word.
+  struct Case {
+    std::int16_t flags;
+    float product24;
+    float product25;
+  };
+  const float with2 = 1.1f * 1.2f;
+  const float with3 = 1.1f * 1.3f;
+  const Case cases[] = {
+      {0x000C, both, 1.1f},   {0x0000, 1.1f, both},   {0x03F3, 1.1f, both}, {0x03FF, both, 1.1f},
+      {0x0004, with2, with3}, {0x0008, with3, with2}, {0x000D, both, 1.1f}, {0x0208, with3, with2},
+  };
+  for (const Case& c : cases) {
+    formats::PolicyHeaderRecord header;
+    std::copy(modifiers.begin(), modifiers.end(), header.furtherReals.begin());
+    std::array<std::int16_t, 45> rateTableInts{};
+    rateTableInts[24] = c.flags;
+    rateTableInts[25] = static_cast<std::int16_t>(c.flags ^ 0x000C);
+    ComputeModifierProducts(header, rateTableInts, false, ArithmeticForm::kSingleModule,
+                            ModifierProductForm::kSwitched);
+    EXPECT_NEAR(header.headerReals[24], c.product24, 1e-6f) << c.flags;
+    EXPECT_NEAR(header.headerReals[25], c.product25, 1e-6f) << c.flags;
+    // The plain product is FactorProduct's: 1.1 x ((1.3 - 1) + 1.2).
+    EXPECT_EQ(header.furtherReals[10], 1.65f) << c.flags;
+  }
+  const std::array<float, 10> fine = {1.1f, 1, 1.05f, 1.07f, 1, 1, 1, 1, 1, 1};
+  EXPECT_NEAR(SwitchedFactorProduct(fine, -1, -1), 1.23585f, 1e-6f) << "not rounded";
+  EXPECT_EQ(SwitchedFactorProductEntry2(modifiers, 1, 1), SwitchedFactorProduct(modifiers, -1, -1));
+
+  // Modifiers 0 and 9 both entered: the three products change sign.
+  modifiers[0] = -1.1f;
+  modifiers[9] = -1.0f;
+  formats::PolicyHeaderRecord entered;
+  std::copy(modifiers.begin(), modifiers.end(), entered.furtherReals.begin());
+  std::array<std::int16_t, 45> rateTableInts{};
+  rateTableInts[24] = rateTableInts[25] = 0x000C;
+  ComputeModifierProducts(entered, rateTableInts, false, ArithmeticForm::kSingleModule,
+                          ModifierProductForm::kSwitched);
+  EXPECT_NEAR(entered.headerReals[24], -both, 1e-6f);
+  EXPECT_NEAR(entered.headerReals[25], -both, 1e-6f);
+  EXPECT_EQ(entered.furtherReals[10], -1.65f);
+}
+
 }  // namespace
 }  // namespace zq::glrate

@@ -109,6 +109,34 @@ TEST(Generation17Passes, EachBuildHandsOnItsLayoutAndWritesItsForms) {
   }
 }
 
+// GLRB1-C on the sample: GLRC1's family layout and record forms, with no
+// third-row switch and no isTransaction3 of its own.
+TEST(Generation17Passes, TheEarliestCountrywideBuildHandsOnTheSingleModuleLayout) {
+  const PassRun run = RunBuild(kGlrb1CSettings);
+  ASSERT_EQ(run.status, platform::kExitNormal);
+  ASSERT_TRUE(run.chained);
+  const RaterSharedBlock& b = run.block;
+  EXPECT_EQ(b.layout, kSingleModuleLayout);
+  EXPECT_EQ(b.lineChangeWords,
+            (std::array<std::string, 4>{"Unchanged", "Added", "Amended", "Deleted"}));
+  EXPECT_EQ(b.rateReductionTables.rateReductionEnabled, 0);
+  EXPECT_EQ(b.thirdWorksheetRow, 0);
+  EXPECT_EQ(b.isTransaction3, 0);
+  EXPECT_NE(b.transactionCode, 0);
+  EXPECT_EQ(b.startupTables.roundingBases[4], 1000.0f);
+  EXPECT_EQ(b.promptTable.texts[154],
+            "Does the \\1Louisiana Payroll Limitation Exception \\0Apply?");
+  EXPECT_EQ(b.promptTable.columns[154][0], 0);
+  EXPECT_EQ(b.promptTable.texts[148], "");
+  const std::vector<std::size_t> lines = CoverageLineOffsets(run.policy);
+  ASSERT_FALSE(lines.empty());
+  for (const std::size_t at : lines) {
+    const std::int16_t kind = formats::DecodeInt16(&run.policy[at + 4]);
+    EXPECT_EQ(formats::DecodeInt16(&run.policy[at]), 7101 + 100 * kind) << "record at " << at;
+    for (std::size_t p = 615; p < 623; ++p) EXPECT_EQ(run.policy[at + p], ' ') << at << " " << p;
+  }
+}
+
 TEST(Generation17Passes, NebraskaWritesWhatTheEarlierCountrywideBuildWrites) {
   const PassRun earlier = RunBuild(kGlrb1BSettings);
   const PassRun nebraska = RunBuild(kGlrb3Settings);

@@ -73,10 +73,11 @@ int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMo
   return 3;
 }
 
-void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch) {
+void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch,
+                         bool setsTransaction3) {
   block.transactionCode = platform::RoundToInt16(platform::BasicValue(block.regionStrings[12]));
   block.labelMode = platform::RoundToInt16(platform::BasicValue(block.regionStrings[16]));
-  block.isTransaction3 = block.transactionCode == 3 ? -1 : 0;
+  if (setsTransaction3) block.isTransaction3 = block.transactionCode == 3 ? -1 : 0;
   block.policyFileName =
       block.policyDrive() + "G" + block.regionStrings[8] + block.parameterStrings[0];
   block.regionFileName = block.policyDrive() + "RGN" + block.parameterStrings[0];
@@ -205,7 +206,7 @@ void RaterPass::RunStep(MainStep step) {
       BuildPromptTable(programData_, settings_, block_);
       return;
     case MainStep::kPolicyFileNames:
-      MakePolicyFileNames(block_, settings_.forms.thirdWorksheetRowSwitch);
+      MakePolicyFileNames(block_, forms.thirdWorksheetRowSwitch, forms.setsTransaction3);
       return;
     case MainStep::kRefreshPolicy:
       RefreshPolicyFile();
@@ -240,11 +241,11 @@ void RaterPass::ReadDataTables() {
   if (settings_.forms.overrideSwitchInBlock) passTables_.overrideSwitch = block_.overrideSwitch;
   // The policy-level factor steps read the revision's tables in the block.
   limitState_ = std::make_shared<LimitFactorState>();
-  levelSteps_ =
-      MakePolicyLevelSteps({block_.classGroupList, block_.rateTables.rateTableInts,
-                            block_.ratingMatrix, block_.ratingTableKeys, passTables_.overrideSwitch,
-                            settings_.unroundedFlaggedProducts, settings_.forms.arithmetic},
-                           limitState_);
+  levelSteps_ = MakePolicyLevelSteps(
+      {block_.classGroupList, block_.rateTables.rateTableInts, block_.ratingMatrix,
+       block_.ratingTableKeys, passTables_.overrideSwitch, settings_.unroundedFlaggedProducts,
+       settings_.forms.arithmetic, settings_.forms.modifierProducts},
+      limitState_);
 }
 
 void RaterPass::RefreshPolicyFile() {

@@ -58,6 +58,19 @@ float FlaggedFactorProductUnrounded(const FactorList& f, std::int16_t flags) {
   return p;
 }
 
+float SwitchedFactorProduct(const FactorList& f, std::int16_t withF2, std::int16_t withF3) {
+  float p = f[0] * f[1];
+  for (int k = 4; k <= 9; ++k) p = p * f[k];
+  if (withF2 != 0) p = p * f[2];
+  if (withF3 != 0) p = p * f[3];
+  return p;
+}
+
+float SwitchedFactorProductEntry2(const FactorList& factors, std::int16_t withF2,
+                                  std::int16_t withF3) {
+  return SwitchedFactorProduct(factors, withF2, withF3);
+}
+
 float FlaggedFactorProduct(const FactorList& factors, std::int16_t flags) {
   return RoundTo3Decimals(FlaggedFactorProductUnrounded(factors, flags));
 }

@@ -48,6 +48,13 @@ float FlaggedFactorProduct(const FactorList& factors, std::int16_t flags);
 float FlaggedFactorProductEntry2(const FactorList& factors, std::int16_t flags);
 // The same product without the final rounding (the New Jersey build's form).
 float FlaggedFactorProductUnrounded(const FactorList& factors, std::int16_t flags);
+// The older rule of the flagged product (GLRB1-C): f0 x f1 x f4 x ... x f9,
+// then x f2 when `withF2` is not 0 and x f3 when `withF3` is not 0, not
+// rounded. Modifiers 2 and 3 multiply, where the newer rule adds them
+// ((f3 - 1) + f2). The second entry point gives the same product.
+float SwitchedFactorProduct(const FactorList& factors, std::int16_t withF2, std::int16_t withF3);
+float SwitchedFactorProductEntry2(const FactorList& factors, std::int16_t withF2,
+                                  std::int16_t withF3);
 
 // SGN(x) x INT(ABS(x) x 10^d + bias) / 10^d for d = 0..3. A scaled value
 // that is already whole at single precision (2^23 and above) is kept as it

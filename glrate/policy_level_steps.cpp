@@ -11,7 +11,7 @@ PolicyLevelSteps MakePolicyLevelSteps(const PolicyLevelTables& tables,
   steps.selectFactors = [tables](PolicyValues& values) {
     SelectClassGroupFactor(values.header, tables.classGroups, tables.overrideSwitch);
     ComputeModifierProducts(values.header, tables.rateTableInts, tables.unroundedFlaggedProducts,
-                            tables.arithmetic);
+                            tables.arithmetic, tables.modifierProducts);
   };
   steps.limitFactors = [tables, state](PolicyValues& values) {
     LimitFactors(RatingMatrixTables{tables.matrix, tables.keys}, values.header, values.memo, *state,

@@ -26,6 +26,7 @@ struct PolicyLevelTables {
   // The New Jersey build's flagged products without their final rounding.
   bool unroundedFlaggedProducts = false;
   ArithmeticForm arithmetic = ArithmeticForm::kGeneration18;
+  ModifierProductForm modifierProducts = ModifierProductForm::kFlagged;
 };
 
 // The steps over the tables. The working values of the limit and

@@ -274,7 +274,7 @@ void PolicyPass::CountPolicyRecords() {
     values_.header.groups[static_cast<std::size_t>(s)].ints[kActiveLinesInt] = 0;
   block_.passRegisters[kRegisterRefreshSteps] = 0;
   if (handOverMode_ == 3) return;
-  if (block_.isTransaction3 != 0) {
+  if (TransactionIs(3)) {
     if (Header(kPass3Marker) == 1) refreshSteps_ = SetBit(refreshSteps_, 1);
   } else if (block_.ProductRow(block_.parameterIntegers[3])[5] == 0) {
     refreshSteps_ = SetBit(refreshSteps_, 2);
@@ -458,7 +458,8 @@ void PolicyPass::UnpackCurrentLine(const PolicyRecordBuffer& buffer, CoverageLin
     case CoverageLineForm::kNebraska:
       formats::UnpackCoverageLineNE(buffer, line);
       break;
-    case CoverageLineForm::kSingleModule: {
+    case CoverageLineForm::kSingleModule:
+    case CoverageLineForm::kSingleModuleByKind: {
       // The status is the line table's for the line number just read.
       const int n = CheckedLineNumber(formats::DecodeInt16(buffer.data() + 2), 0,
                                       block_.layout.LastLineNumber());
@@ -499,6 +500,8 @@ PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
       return formats::PackCoverageLineNE(line);
     case CoverageLineForm::kSingleModule:
       return formats::PackCoverageLineSingleModule(line, ThirdWorksheetRow());
+    case CoverageLineForm::kSingleModuleByKind:
+      return formats::PackCoverageLineSingleModuleByKind(line, ThirdWorksheetRow());
   }
   return formats::PackCoverageLine(line, ThirdWorksheetRow());
 }

@@ -376,7 +376,10 @@ void BuildPromptTable(ProgramDataReader& data, const BuildSettings& settings,
     WriteSlot(table, kNewYorkCityMessageSlot);
   }
   if (settings.louisianaQuestion) {
-    WriteSlot(table, L(154, kLouisianaQuestion, kListYesNo, 2, 0, kMemberLouisianaAnswer));
+    WriteSlot(table, L(154, kLouisianaQuestion, kListYesNo, 2, 0,
+                       settings.louisianaAnswerStored ? kMemberLouisianaAnswer : kMemberNone));
+    // A question that stores its answer nowhere names no answer variable.
+    if (!settings.louisianaAnswerStored) table.columns[154][common::PT_ANSWER] = kMemberNone;
   }
 
   if (settings.dictionaryWordsWrittenOut) {

@@ -243,6 +243,8 @@ const BuildRow kBuildRows[] = {
      kTaxLocation, -6, -4, 'U'},
     {&kGlrc11Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'U'},
+    {&kGlrb1CSettings, 156, "", 0, "Does the \\1Louisiana Payroll Limitation Exception \\0Apply?",
+     0, false, 12, "Rate Policy", 15, "Tax Location Code", kTaxLocation, -6, -4, 'U'},
 };
 
 TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
@@ -284,6 +286,17 @@ TEST(StateBuilds, PromptTableDiffersAsTheBuildTableSays) {
     // "Show Revisions" stays item 10 in every build.
     EXPECT_EQ(t.texts[83], "Show Revisions \\1Not Applicable\\0");
   }
+}
+
+// GLRB1-C asks the Louisiana question with no answer variable, whatever
+// the slot held; GLRC3 stores the answer.
+TEST(StateBuilds, EarliestCountrywideLouisianaQuestionStoresNoAnswer) {
+  using Columns = PromptFieldTable::Columns;
+  Step18 s;
+  s.block.promptTable.columns[154] = {kMemberLouisianaAnswer, 7, 7, 7, 7, 7};
+  EXPECT_EQ(s.Build(kGlrb1CSettings).columns[154], (Columns{0, kListYesNo, 2, 7, 0, 0}));
+  Step18 louisiana;
+  EXPECT_EQ(louisiana.Build(kGlrc3Settings).columns[154][0], kMemberLouisianaAnswer);
 }
 
 TEST(StateBuilds, WestVirginiaWritesTheDictionaryWordsOut) {

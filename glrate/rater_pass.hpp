@@ -52,9 +52,11 @@ bool LossCostMarked(std::string_view name5);
 // hand-over mode. Returns the revision file name to chain to (2 or 3).
 int SetHandOverValues(RaterSharedBlock& block, bool storedPolicy, int handOverMode);
 
-// Sets transactionCode, isTransaction3, the label mode, policyFileName,
+// Sets transactionCode, isTransaction3 (unless the build has none: GLRB1-C
+// leaves it as the block holds it), the label mode, policyFileName,
 // regionFileName and, in a build that has the switch, thirdWorksheetRow.
-void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch);
+void MakePolicyFileNames(RaterSharedBlock& block, bool thirdWorksheetRowSwitch,
+                         bool setsTransaction3 = true);
 
 struct LimitFactorState;
 

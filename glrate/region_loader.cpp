@@ -109,7 +109,7 @@ std::vector<std::uint8_t> RegionWithTotals(const RaterSharedBlock& block,
                                            const RegionTotalValues& record2,
                                            const RegionTotalValues& record3) {
   PackInto(bytes, 2, formats::kRegionFirstAmountsCode, record2);
-  if (block.isTransaction3 == 0) PackInto(bytes, 3, formats::kRegionSecondAmountsCode, record3);
+  if (block.transactionCode != 3) PackInto(bytes, 3, formats::kRegionSecondAmountsCode, record3);
   return bytes;
 }
 

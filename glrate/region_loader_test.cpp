@@ -53,6 +53,7 @@ TEST_F(RegionTotalsTest, RecordsTwoAndThreeGetTheirFiveReals) {
 
 TEST_F(RegionTotalsTest, TransactionThreeLeavesRecordThree) {
   block_.isTransaction3 = -1;
+  block_.transactionCode = 3;
   const std::vector<std::uint8_t> before3 = Record(3);
   RewriteRegionTotals(block_, kSecond, kThird);
   EXPECT_EQ(formats::RegionAmountsRecord::Decode(Record(2)).amounts[7], 7.75f);

@@ -98,16 +98,16 @@ float FlaggedFactorProductSingleModule(const FactorList& f, std::int16_t flags) 
 }
 
 int SetHandOverValuesSingleModule(RaterSharedBlock& block, bool storedPolicy, int handOverMode) {
-  const bool transaction3 = block.isTransaction3 != 0;
+  // The transaction code itself: GLRB1-C sets no isTransaction3.
+  const bool code3 = block.transactionCode == 3;
   if (!storedPolicy || handOverMode == 1) {
-    block.handOver1() = transaction3 ? 1 : 0;
-    block.handOver3() = transaction3 ? -1 : 0;
+    block.handOver1() = code3 ? 1 : 0;
+    block.handOver3() = code3 ? -1 : 0;
   }
   if (!storedPolicy) {
     block.classRefreshDone() = 1;
     return 2;
   }
-  const bool code3 = block.transactionCode == 3;
   switch (handOverMode) {
     case 2:
       block.handOver1() = 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "glrate/build_settings.hpp"
+#include "glrate/rater_pass.hpp"
 #include "glrate/rater_shared_block.hpp"
 #include "platform/dos_error_testing.hpp"
 #include "platform/environment.hpp"
@@ -180,6 +182,34 @@ TEST(SingleModuleStepsTest, HandOverModeOneLeavesHandOverFourAsItWas) {
   EXPECT_EQ(four.handOver2(), 1);
   EXPECT_EQ(four.handOver3(), -1);
   EXPECT_EQ(four.handOver4(), -1);
+}
+
+// GLRB1-C sets no isTransaction3: the file names step leaves it as the
+// block holds it, and the hand-over reads the transaction code itself.
+TEST(SingleModuleStepsTest, HandOverReadsTheTransactionCodeWhereTheFlagIsNotSet) {
+  const GenerationForms& forms = kGlrb1CSettings.forms;
+  for (const std::int16_t heldFlag : {std::int16_t{0}, std::int16_t{-1}}) {
+    RaterSharedBlock block;
+    block.regionStrings[12] = "3";
+    block.isTransaction3 = heldFlag;
+    block.thirdWorksheetRow = 0;
+    block.handOver4() = 7;
+    MakePolicyFileNames(block, forms.thirdWorksheetRowSwitch, forms.setsTransaction3);
+    EXPECT_EQ(block.transactionCode, 3);
+    EXPECT_EQ(block.isTransaction3, heldFlag);
+    EXPECT_EQ(block.thirdWorksheetRow, 0);
+    EXPECT_EQ(SetHandOverValuesSingleModule(block, true, 1), 3);
+    EXPECT_EQ(block.handOver1(), 1) << heldFlag;
+    EXPECT_EQ(block.handOver3(), -1) << heldFlag;
+    EXPECT_EQ(block.handOver4(), 7) << heldFlag;
+  }
+  RaterSharedBlock five;
+  five.regionStrings[12] = "5";
+  five.isTransaction3 = -1;
+  MakePolicyFileNames(five, forms.thirdWorksheetRowSwitch, forms.setsTransaction3);
+  SetHandOverValuesSingleModule(five, true, 1);
+  EXPECT_EQ(five.handOver1(), 0);
+  EXPECT_EQ(five.handOver3(), 0);
 }
 
 }  // namespace

@@ -134,6 +134,27 @@ TEST_F(StatePassTest, LouisianaAnswerIsHandedOnUntouched) {
             formats::EncodePolicyWorkFile(countrywide, true));
 }
 
+// GLRB1-C has no surcharge line: a first line with an amount stays where
+// it is, and the surcharge values are left as the block holds them.
+TEST_F(StatePassTest, EarliestCountrywideBuildMovesNoManualLine) {
+  const PolicyWorkFile stored = Policy(kAnswerYes);
+  const ManualLinesRecord before = ManualAsStored(stored);
+  ASSERT_NE(before.manualReals[0][0], 0.0f);
+  block_.surchargeAnswerCopy = 9;
+  block_.surchargeLineAmounts = {-1.0f, -2.0f};
+  PolicyWorkFile after = Run(kGlrb1CSettings, stored);
+  EXPECT_EQ(Manual(after).manualLabels, before.manualLabels);
+  for (std::size_t i = 0; i < before.manualReals.size(); ++i) {
+    EXPECT_EQ(Manual(after).manualReals[i][0], before.manualReals[i][0]) << i;
+  }
+  EXPECT_EQ(block_.surchargeAnswerCopy, 9);
+  EXPECT_EQ(block_.surchargeLineAmounts, (std::array<float, 2>{-1.0f, -2.0f}));
+  // GLRC1, the same family with the surcharge line, moves it down.
+  PolicyWorkFile westVirginia = Run(kGlrc1Settings, stored);
+  EXPECT_EQ(Manual(westVirginia).manualLabels[1], before.manualLabels[0]);
+  EXPECT_EQ(Manual(westVirginia).manualReals[0][0], 0.0f);
+}
+
 TEST_F(StatePassTest, SurchargeLineAmountsAreTakenBelowTransaction4) {
   PolicyWorkFile stored = Policy(kAnswerYes);
   Manual(stored).manualLabels[0] = Label("West Virginia Policy Surcharge");

@@ -224,7 +224,7 @@ void PolicyPass::TestPackageStatuses() {
 
 void PolicyPass::PrepareSublineStates() {
   const StepScope numbered(25330);
-  Header(27) = block_.isTransaction3 != 0 ? 0 : 1;
+  Header(27) = TransactionIs(3) ? 0 : 1;
   if (TestBit(refreshSteps_, 1)) Header(11) = kStatusFullTerm;
   for (int s = 0; s < kSublines; ++s) {
     std::int16_t& status = Header(s);
