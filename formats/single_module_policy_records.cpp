@@ -116,4 +116,35 @@ void UnpackCoverageLineSingleModule(const PolicyRecordBuffer& record, bool third
   line.carriedAfterFlags = BlankBytes<4>();
 }
 
+namespace {
+
+// Offsets within the 7800 record's carried bytes (the record's byte 523 on).
+constexpr std::size_t kTexasCodeOffset = 12;
+constexpr std::size_t kTexasRowOffset = 14;
+static_assert(kTexasRowOffset + 4 * 10 == kTexasManualFieldsSize);
+static_assert(kTexasManualFieldsSize <=
+              std::tuple_size_v<decltype(ManualLinesRecord::carriedTail)>);
+
+}  // namespace
+
+TexasManualFields TexasManualFieldsOf(const ManualLinesRecord& record) {
+  const std::uint8_t* p = record.carriedTail.data();
+  TexasManualFields fields;
+  for (std::size_t i = 0; i < fields.reals.size(); ++i) fields.reals[i] = DecodeReal(p + 4 * i);
+  fields.code = DecodeInt16(p + kTexasCodeOffset);
+  for (std::size_t i = 0; i < fields.row.size(); ++i) {
+    fields.row[i] = DecodeReal(p + kTexasRowOffset + 4 * i);
+  }
+  return fields;
+}
+
+void SetTexasManualFields(ManualLinesRecord& record, const TexasManualFields& fields) {
+  std::uint8_t* p = record.carriedTail.data();
+  for (std::size_t i = 0; i < fields.reals.size(); ++i) EncodeReal(p + 4 * i, fields.reals[i]);
+  EncodeInt16(p + kTexasCodeOffset, fields.code);
+  for (std::size_t i = 0; i < fields.row.size(); ++i) {
+    EncodeReal(p + kTexasRowOffset + 4 * i, fields.row[i]);
+  }
+}
+
 }  // namespace zq::formats

@@ -23,16 +23,24 @@
 //                        (both are read back, so a line that no step sets
 //                        keeps its own values, never the previous line's)
 //
+// Manual-coverage record, type 7800, of the Texas build (GLRC5): the first
+// 54 carried bytes hold its Texas fields.
+//   523-534 3 x single   the Texas reals
+//   535-536 int16        the Texas code
+//   537-576 10 x single  the Texas row
+//
 // The package, manual-coverage and memo records are the newer forms': the
 // manual sub-status is stored as the power of two of its number at 638-639
 // of the 7800 and 7900 records (these passes wrote the value 1 there,
 // whatever the status, which lost the status of every stored policy).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "formats/coverage_line_record.hpp"
 #include "formats/policy_header_record.hpp"
+#include "formats/policy_package_records.hpp"
 #include "formats/policy_record.hpp"
 
 namespace zq::formats {
@@ -72,5 +80,21 @@ PolicyRecordBuffer PackCoverageLineSingleModuleByKind(const CoverageLineRecord& 
 // keep the value held.
 void UnpackCoverageLineSingleModule(const PolicyRecordBuffer& record, bool thirdWorksheetRow,
                                     std::int16_t lineStatus, CoverageLineRecord& line);
+
+// The Texas fields of a manual-coverage record: the leading bytes of its
+// carried tail (bytes 523-576).
+inline constexpr std::size_t kTexasManualFieldsSize = 54;
+
+struct TexasManualFields {
+  std::array<float, 3> reals{};
+  std::int16_t code = 0;
+  std::array<float, 10> row{};
+  friend bool operator==(const TexasManualFields&, const TexasManualFields&) = default;
+};
+
+// Read from and written into the record's carried bytes; the bytes behind
+// the fields are left as they are.
+TexasManualFields TexasManualFieldsOf(const ManualLinesRecord& record);
+void SetTexasManualFields(ManualLinesRecord& record, const TexasManualFields& fields);
 
 }  // namespace zq::formats

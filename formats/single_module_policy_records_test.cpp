@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "formats/format_test_util.hpp"
+#include "formats/policy_package_records.hpp"
 #include "platform/dos_error_testing.hpp"
 
 namespace zq::formats {
@@ -234,6 +235,34 @@ TEST(SingleModulePolicyRecordsTest, CoverageLineRoundTripIsByteExact) {
     UnpackCoverageLineSingleModule(first, true, 4, slot);
     EXPECT_EQ(PackCoverageLineSingleModule(slot, true), first) << kind;
   }
+}
+
+TEST(SingleModulePolicyRecordsTest, TexasFieldsSitAtFiveTwentyThreeToFiveSeventySix) {
+  ManualLinesRecord manual;
+  manual.manualLabels[0] = "Texas manual coverage";
+  manual.manualReals[0] = {75.0f, 0.0f, 0.0f};
+  manual.manualSubStatus = 2;
+  TexasManualFields fields;
+  fields.reals = {12.5f, 0.85f, -3.0f};
+  fields.code = 517;
+  for (std::size_t i = 0; i < fields.row.size(); ++i) fields.row[i] = 10.0f * static_cast<float>(i);
+  SetTexasManualFields(manual, fields);
+  const PolicyRecordBuffer record = Pack7800Record(manual);
+  EXPECT_EQ(RealAt(record, 523), 12.5f);
+  EXPECT_EQ(RealAt(record, 527), 0.85f);
+  EXPECT_EQ(RealAt(record, 531), -3.0f);
+  EXPECT_EQ(IntAt(record, 535), 517);
+  EXPECT_EQ(RealAt(record, 537), 0.0f);
+  EXPECT_EQ(RealAt(record, 573), 90.0f);
+  // The fields end at 576; the manual lines before them are untouched.
+  for (std::size_t p = 577; p <= 637; ++p) EXPECT_EQ(record[p - 1], ' ') << p;
+  EXPECT_EQ(RealAt(record, 43), 75.0f);
+  EXPECT_EQ(RealAt(record, 519), 0.0f);
+
+  ManualLinesRecord back;
+  Unpack7800Record(record, back);
+  EXPECT_EQ(TexasManualFieldsOf(back), fields);
+  EXPECT_EQ(Pack7800Record(back), record);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ struct BlockLayout {
   // Whether the single-module program-data tables travel (the rounding
   // bases and the two small singles).
   bool singleModuleTables = false;
+  // GLRC5: the Texas worksheet lists and the Texas fields of the
+  // manual-coverage record travel behind everything else.
+  bool texasValues = false;
 
   constexpr int LastLineNumber() const { return lineTableEntries - 1; }
   friend constexpr bool operator==(const BlockLayout&, const BlockLayout&) = default;
@@ -54,8 +57,18 @@ inline constexpr BlockLayout kGeneration16Layout{.version = 1602,
                                                  .limitLists = 6,
                                                  .singleModuleTables = true};
 
+// GLRC5 (Texas): the generation-16 layout with the Texas values behind it.
+inline constexpr BlockLayout kTexasLayout{.version = 1605,
+                                          .lineTableEntries = 201,
+                                          .lineChangeWords = true,
+                                          .lineTableRows = 4,
+                                          .limitLists = 6,
+                                          .singleModuleTables = true,
+                                          .texasValues = true};
+
 // Every layout a receiving program reads.
-inline constexpr std::array<BlockLayout, 4> kBlockLayouts = {
-    kGeneration18Layout, kGeneration17Layout, kSingleModuleLayout, kGeneration16Layout};
+inline constexpr std::array<BlockLayout, 5> kBlockLayouts = {
+    kGeneration18Layout, kGeneration17Layout, kSingleModuleLayout, kGeneration16Layout,
+    kTexasLayout};
 
 }  // namespace zq::glrate

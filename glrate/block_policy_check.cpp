@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "formats/coding.hpp"
+#include "formats/single_module_policy_records.hpp"
 #include "platform/ascii_text.hpp"
 
 namespace zq::glrate {
@@ -252,6 +253,19 @@ std::vector<std::string> PolicyValueDisagreements(const RaterSharedBlock& b,
               manual->manualReals[m]);
     }
     c.Int("manual sub-status", b.policy.manual.manualSubStatus, manual->manualSubStatus);
+    if (b.layout.texasValues) {
+      // The Texas fields as the record keeps them; the block's element 6 of
+      // the row is the second real negated.
+      const formats::TexasManualFields texas = formats::TexasManualFieldsOf(*manual);
+      for (std::size_t i = 0; i < texas.reals.size(); ++i) {
+        c.Real(Checker::Index("Texas manual real", i), b.texasManualReals[i], texas.reals[i]);
+      }
+      c.Int("Texas manual code", b.texasManualCode, texas.code);
+      for (std::size_t i = 0; i < texas.row.size(); ++i) {
+        c.Real(Checker::Index("Texas manual row element", i), b.texasManualRow[i],
+               i == 6 ? -texas.reals[1] : texas.row[i]);
+      }
+    }
   }
   if (const auto* memo = NamedRecord<formats::MemoRecord>(c, file, b.memoRecordNumber(), "memo")) {
     c.Text("memo text", b.policy.memo.memoText, memo->memoText);

@@ -17,7 +17,8 @@ namespace zq::glrate {
 // its record), the current line against its record when this pass unpacked
 // lines, and the package, manual-coverage and memo values against the
 // records their numbers name (a number of 0 or a freed slot: the file holds
-// no such record).
+// no such record), with the Texas fields of the manual-coverage record in a
+// block that carries them.
 std::vector<std::string> PolicyValueDisagreements(const RaterSharedBlock& block,
                                                   const formats::PolicyWorkFile& file);
 

@@ -302,6 +302,9 @@ enum class ManualLineHandling : std::uint8_t {
   // Line 0 stays where it is; its first amount as stored goes to the quote
   // program in surchargeStoredAmount.
   kStoredFirstAmount,
+  // Texas: no surcharge line; the Texas fields of the record are handed on
+  // in the block and written back as they were read.
+  kTexasFields,
 };
 
 // The sixth print image of the program data tables.
@@ -373,6 +376,11 @@ struct BuildSettings {
   std::int16_t codeMenuCount = 16;
   // The last of the 15 code-menu items in place of "Tax Location Code".
   std::string_view codeMenuLastItem;
+  // The code-menu item in place of "XCU Rating"; empty keeps it.
+  std::string_view xcuRatingItem;
+  // Texas: the worksheet lists texasWorksheetTexts and
+  // texasWorksheetFormats of program data.
+  bool texasWorksheetLists = false;
   SixthPrintImage sixthPrintImage = SixthPrintImage::kEmpty;
   std::string_view sixthPrintImageText;
   // The unit code of the ten premium-base kinds "Each" to "Per Permit".
@@ -388,6 +396,8 @@ struct BuildSettings {
   // GLRC7: the header's highest line number is taken as stored, even when
   // lower than the one start-up holds.
   bool highestLineNumberAsStored = false;
+  // Texas: the progress line only for a line whose class code is not 0.
+  bool progressLineNeedsClassCode = false;
 
   constexpr bool ReadsCodeFactorFile() const { return nyLoaders != NyLoaders::kNone; }
   constexpr bool ReadsNyRatingRows() const { return nyLoaders == NyLoaders::kAll; }
@@ -740,6 +750,30 @@ inline constexpr BuildSettings kGlrc4Settings = [] {
   return s;
 }();
 
+// Texas: the place code, its own class-table message and menu words, the
+// Texas worksheet lists, the Texas fields of the manual-coverage record in
+// a block of its own layout, and no progress line without a class code.
+inline constexpr BuildSettings kGlrc5Settings = [] {
+  BuildSettings s = Generation16("GLRC5");
+  s.state = "Texas";
+  s.stateCode = "TX";
+  s.stamp = {1, 1992, 6, 18};
+  s.forms.blockLayout = kTexasLayout;
+  s.slotTexts = {{{58,
+                   "Classification Table TXVUX4 is Missing \\ Please Load the Classification "
+                   "Disk Utilizing Install"},
+                  {136, "\\G \\1Reinstated"},
+                  {-1, {}}}};
+  s.locationCodeText = "\\E \\1Place \\C \\0";
+  s.locationCodeCount = -5;
+  s.xcuRatingItem = "X/XC Rating";
+  s.codeMenuLastItem = "Place Code";
+  s.texasWorksheetLists = true;
+  s.manualLines = ManualLineHandling::kTexasFields;
+  s.progressLineNeedsClassCode = true;
+  return s;
+}();
+
 // California: the California question, the thirteenth menu item and the
 // sixth print image; manual line 0 stays where it is and its first amount as
 // stored goes to the quote program.
@@ -812,16 +846,15 @@ inline constexpr BuildSettings kGlrc11Settings = [] {
 }();
 
 // Every build, for tests that walk them all.
-inline constexpr std::array<const BuildSettings*, 26> kAllBuildSettings = {
-    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings,  &kGlra4Settings,
-    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings,  &kGlra9Settings,
-    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings,  &kGlrb3Settings,
-    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings,  &kGlrc6Settings,
-    &kGlrc7Settings,  &kGlrc8Settings,  &kGlrc9Settings,  &kGlrc10Settings, &kGlrc11Settings,
-    &kGlrb1CSettings};
+inline constexpr std::array<const BuildSettings*, 27> kAllBuildSettings = {
+    &kGlra1Settings,  &kGlra1BSettings, &kGlra2Settings,  &kGlra3Settings, &kGlra4Settings,
+    &kGlra5Settings,  &kGlra6Settings,  &kGlra7Settings,  &kGlra8Settings, &kGlra9Settings,
+    &kGlra9BSettings, &kGlrb1Settings,  &kGlrb1BSettings, &kGlrb2Settings, &kGlrb3Settings,
+    &kGlrc1Settings,  &kGlrc2Settings,  &kGlrc3Settings,  &kGlrc4Settings, &kGlrc5Settings,
+    &kGlrc6Settings,  &kGlrc7Settings,  &kGlrc8Settings,  &kGlrc9Settings, &kGlrc10Settings,
+    &kGlrc11Settings, &kGlrb1CSettings};
 
 // The largest prompt table of any build (GLRA2, GLRA4, GLRA5 and GLRA9
 // dimension slots 156 and 157, which no build fills).
 inline constexpr int kMaxPromptSlots = 158;
-
 }  // namespace zq::glrate

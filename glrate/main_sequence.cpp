@@ -232,6 +232,7 @@ void RaterPass::ReadDataTables() {
   Step(5660);
   ReadDataTables2Step(block_, programData_);
   if (settings_.forms.SingleModule()) SetSingleModuleProgramData(block_.startupTables);
+  if (settings_.texasWorksheetLists) SetTexasWorksheetLists(block_);
   // What the pass over the policy work file takes of them.
   passTables_.packageRowTable = block_.startupTables.packageRowTable;
   passTables_.rateFactorTable3 = block_.rateTables.rateFactorTable3;

@@ -67,7 +67,13 @@ void PolicyPass::FinishPolicyPass() {
                   packageWanted ? formats::Pack7700Record(package) : PolicyRecordBuffer{});
 
   formats::ManualLinesRecord& manual = values_.manual;
+  const formats::CarriedBytes<115> readTail = manual.carriedTail;
   manual.carriedTail = formats::BlankBytes<115>();
+  // The Texas build's fields of the record go back as they were read: a
+  // blank buffer would lose them for the next pass and the quote program.
+  if (tables_.build->manualLines == ManualLineHandling::kTexasFields) {
+    std::copy_n(readTail.begin(), formats::kTexasManualFieldsSize, manual.carriedTail.begin());
+  }
   manual.recordMarker = marker;
   const bool manualWanted = AnyAmountSet(manual.manualReals);
   registers[kRegisterManualRecord] =

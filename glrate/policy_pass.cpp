@@ -384,6 +384,9 @@ void PolicyPass::RefreshManualLines(std::int64_t recordNumber) {
     formats::EncodeInt16(buffer.data() + kManualSubStatusOffset, 1);
     formats::Unpack7800Record(buffer, manual);
     manual.manualSubStatus = ManualSubStatusFromStored(stored, block_.transactionCode);
+    if (build.manualLines == ManualLineHandling::kTexasFields) {
+      TakeTexasManualFields(formats::TexasManualFieldsOf(manual), block_);
+    }
     const SingleModuleManualInputs inputs{
         block_.transactionCode, handOverMode_, refreshSteps_, RegionMultiplier(),
         build.SurchargeBuild() ? build.surchargeLabel : std::string_view{}};
@@ -508,6 +511,7 @@ PolicyRecordBuffer PolicyPass::PackCurrentLine(CoverageLineRecord& line) {
 
 void PolicyPass::ShowProgress(const CoverageLineRecord& line) {
   if (screen_ == nullptr) return;
+  if (tables_.build->progressLineNeedsClassCode && line.lineFactors[0] == 0.0f) return;
   const bool saving = block_.passRegisters[kRegisterProgressWord] == kWordSaving;
   ShowProgressLine(*screen_, saving ? tables_.savingWord : tables_.readingWord,
                    line.lineInts[formats::kLineIndex], line.lineFactors[0], line.lineTexts[0],

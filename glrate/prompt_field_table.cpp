@@ -263,12 +263,18 @@ void ReadChoiceLists(ProgramDataReader& data, const BuildSettings& settings, Pro
   ReadList(data, lists.transitionYears);
 
   // The build's menus: a thirteenth policy item before "Rate Policy"; the
-  // code menu without "Municipality Code", its last item maybe renamed.
+  // code menu without "Municipality Code", its XCU item and last item maybe
+  // renamed.
   if (!settings.policyMenuInsert.empty()) {
     lists.policyMenu[12] = lists.policyMenu[11];
     lists.policyMenu[11] = std::string(settings.policyMenuInsert);
   }
   for (int i = settings.codeMenuCount; i < 16; ++i) lists.codeMenu[i].clear();
+  if (!settings.xcuRatingItem.empty()) {
+    for (std::string& item : lists.codeMenu) {
+      if (item == "XCU Rating") item = std::string(settings.xcuRatingItem);
+    }
+  }
   if (!settings.codeMenuLastItem.empty()) {
     lists.codeMenu[settings.codeMenuCount - 1] = std::string(settings.codeMenuLastItem);
   }

@@ -229,6 +229,8 @@ const BuildRow kBuildRows[] = {
      "\\0Does the \\1New Jersey Guaranty Association Assessment Charge\\0 Apply?",
      kMemberHeaderInt40, "", 0, false, 13, "New Jersey Surcharge", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'U'},
+    {&kGlrc5Settings, 156, "", 0, "", 0, false, 12, "Rate Policy", 15, "Place Code",
+     "\\E \\1Place \\C \\0", -5, -4, 'U'},
     {&kGlrc6Settings, 156, "\\0Does the \\1California Guarantee Association \\0Surcharge Apply?",
      kMemberHeaderInt40, "", 0, false, 13, "California Surcharge", 15, "Tax Location Code",
      kTaxLocation, -6, -4, 'U'},
@@ -297,6 +299,28 @@ TEST(StateBuilds, EarliestCountrywideLouisianaQuestionStoresNoAnswer) {
   EXPECT_EQ(s.Build(kGlrb1CSettings).columns[154], (Columns{0, kListYesNo, 2, 7, 0, 0}));
   Step18 louisiana;
   EXPECT_EQ(louisiana.Build(kGlrc3Settings).columns[154][0], kMemberLouisianaAnswer);
+}
+
+TEST(StateBuilds, TexasSingleModuleNamesItsClassTableAndItsCodeMenuWords) {
+  constexpr std::string_view kReferenceSlot58 =
+      "Classification Table is Missing \\ Please Reload the Revision Disk";
+  for (const BuildSettings* settings : kAllBuildSettings) {
+    SCOPED_TRACE(settings->dosName);
+    const bool texas = settings == &kGlrc5Settings;
+    Step18 s;
+    const PromptFieldTable& t = s.Build(*settings);
+    if (!settings->dictionaryWordsWrittenOut) {
+      EXPECT_EQ(t.texts[58], texas ? "Classification Table TXVUX4 is Missing \\ Please Load the "
+                                     "Classification Disk Utilizing Install"
+                                   : kReferenceSlot58);
+    }
+    EXPECT_EQ(t.PT(58, common::PT_TYPE), common::PROMPT_MESSAGE);
+    // The twelfth code-menu item, and no other, takes the Texas word.
+    const PromptLists& lists = s.block.promptLists;
+    EXPECT_EQ(lists.codeMenu[11], texas ? "X/XC Rating" : "XCU Rating");
+    EXPECT_EQ(lists.codeMenu[10], "Minimum Premium");
+    EXPECT_EQ(lists.codeMenu[12], "Rating Variables");
+  }
 }
 
 TEST(StateBuilds, WestVirginiaWritesTheDictionaryWordsOut) {

@@ -262,6 +262,13 @@ void VisitMembers(Io& io, Block& b) {
     io.Reals(b.startupTables.smallSingles);
     io.Real(b.surchargeStoredAmount);
   }
+  if (b.layout.texasValues) {
+    io.Texts(b.texasWorksheetTexts, RaterSharedBlock::kTexasWorksheetTextCapacity);
+    io.Ints(b.texasWorksheetFormats);
+    io.Reals(b.texasManualReals);
+    io.Int(b.texasManualCode);
+    io.Reals(b.texasManualRow);
+  }
 }
 
 class Measurer {

@@ -138,6 +138,15 @@ struct RaterSharedBlock {
   // their own tables: amount 0 of manual line 0 as the policy stored it
   // (California and Hawaii).
   float surchargeStoredAmount = 0.0f;
+  // Texas (layout.texasValues): the worksheet lists of program data, and
+  // the Texas fields of the manual-coverage record as read (bytes 523-534,
+  // 535-536, 537-576), element 6 of the row the second real negated.
+  static constexpr std::size_t kTexasWorksheetTextCapacity = 10;
+  std::array<std::string, 3> texasWorksheetTexts;
+  std::array<std::int16_t, 3> texasWorksheetFormats{};
+  std::array<float, 3> texasManualReals{};
+  std::int16_t texasManualCode = 0;
+  std::array<float, 10> texasManualRow{};
 
   // The prompt and field table of the quote screens with its choice lists,
   // and the answer fields it names that live nowhere else in the block.

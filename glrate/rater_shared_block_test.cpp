@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_error_testing.hpp"
@@ -312,6 +314,43 @@ TEST(RaterSharedBlockTest, TheSingleModuleLayoutCarriesItsOwnTables) {
   const RaterSharedBlock otherBack = RaterSharedBlock::Decode(other.Encode());
   EXPECT_EQ(otherBack.startupTables.roundingBases[8], 0.0f);
   EXPECT_EQ(otherBack.surchargeStoredAmount, 0.0f);
+}
+
+TEST(RaterSharedBlockTest, TheTexasLayoutCarriesTheTexasValuesBehindTheGeneration16Block) {
+  RaterSharedBlock block = SampleBlock();
+  for (auto& row : block.lineTable) std::fill(row.begin() + 201, row.end(), std::int16_t{0});
+  block.lineTable[4].fill(0);
+  for (auto& element : block.limitLists) element[6] = 0;
+  block.lineChangeWords = {"Unchanged", "Added", "Amended", "Deleted"};
+  block.startupTables.roundingBases[8] = 900000000.0f;
+  block.texasWorksheetTexts = {"Prem ", " * (Disc %", "* PMF)"};
+  block.texasWorksheetFormats = {0, 1, 0};
+  block.texasManualReals = {12.5f, 0.85f, -3.0f};
+  block.texasManualCode = 4;
+  for (std::size_t i = 0; i < block.texasManualRow.size(); ++i) {
+    block.texasManualRow[i] = 100.0f + static_cast<float>(i);
+  }
+  block.layout = kTexasLayout;
+  const std::vector<std::uint8_t> bytes = block.Encode();
+  // Three texts of 10, three integers, three reals, an integer, ten reals.
+  EXPECT_EQ(bytes.size(),
+            RaterSharedBlock::EncodedSize(kGeneration16Layout) + 3 * 11 + 3 * 2 + 3 * 4 + 2 + 40);
+  EXPECT_EQ(formats::DecodeFixed16(bytes.data()), 1605);
+  const RaterSharedBlock back = RaterSharedBlock::Decode(bytes);
+  EXPECT_EQ(back, block);
+  EXPECT_EQ(back.texasWorksheetTexts[1], " * (Disc %");
+  EXPECT_EQ(back.texasManualRow[9], 109.0f);
+  // The values come last: everything before them is the generation-16 block.
+  RaterSharedBlock sixteen = block;
+  sixteen.layout = kGeneration16Layout;
+  const std::vector<std::uint8_t> sixteenBytes = sixteen.Encode();
+  EXPECT_TRUE(std::equal(sixteenBytes.begin() + 6, sixteenBytes.end(), bytes.begin() + 6));
+  EXPECT_EQ(RaterSharedBlock::Decode(sixteenBytes).texasManualCode, 0);
+  EXPECT_EQ(CodeOf([&] { RaterSharedBlock::Decode(bytes, kGeneration16Layout); }),
+            dos_error::kIllegalFunctionCall);
+  // A worksheet text that the field cannot hold is refused, not cut.
+  block.texasWorksheetTexts[0] = std::string(11, 'P');
+  EXPECT_EQ(CodeOf([&] { block.Encode(); }), dos_error::kOverflow);
 }
 
 }  // namespace

@@ -20,6 +20,18 @@ void SetSingleModuleProgramData(StartupTables& tables) {
   tables.smallSingles = {0.001f, 0.0001f};
 }
 
+void SetTexasWorksheetLists(RaterSharedBlock& block) {
+  block.texasWorksheetTexts = {"Prem ", " * (Disc %", "* PMF)"};
+  block.texasWorksheetFormats = {0, 1, 0};
+}
+
+void TakeTexasManualFields(const formats::TexasManualFields& fields, RaterSharedBlock& block) {
+  block.texasManualReals = fields.reals;
+  block.texasManualCode = fields.code;
+  block.texasManualRow = fields.row;
+  block.texasManualRow[6] = -block.texasManualReals[1];
+}
+
 std::string SingleModuleWorkDrive() {
   std::string buffer(kWorkDriveBufferLength, ' ');
   const std::int16_t length = platform::GetEnvironmentValue("ZQD", buffer);

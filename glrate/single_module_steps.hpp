@@ -1,9 +1,9 @@
 // The steps in which the single-module passes (GLRC1 to GLRC3 and the
 // generation-16 builds) differ from the generation-18 pass: the work-drive
-// prefix from the environment lookup, the manual-coverage refresh, the
-// yearly increased-limits value, the order of the factor products and the
-// hand-over values. The pass runs them when its build's settings name the
-// single-module family.
+// prefix from the environment lookup, the manual-coverage refresh (with the
+// Texas fields of GLRC5), the yearly increased-limits value, the order of
+// the factor products and the hand-over values. The pass runs them when its
+// build's settings name the single-module family.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "formats/policy_package_records.hpp"
 #include "formats/policy_record.hpp"
+#include "formats/single_module_policy_records.hpp"
 #include "glrate/numerics.hpp"
 
 namespace zq::glrate {
@@ -25,6 +26,17 @@ struct StartupTables;
 // generation 17). The values must not change: the chained program reads
 // them.
 void SetSingleModuleProgramData(StartupTables& tables);
+
+// Texas: the two program-data lines behind the class-group ranges, the
+// worksheet texts "Prem ", " * (Disc %", "* PMF)" and their formats 0, 1,
+// 0. The chained program reads them.
+void SetTexasWorksheetLists(RaterSharedBlock& block);
+
+// Texas, after the manual sub-status is taken from the stored word (and so
+// also under hand-over mode 3): the record's Texas fields as read into the
+// block's texasManualReals, texasManualCode and texasManualRow, whose
+// element 6 is then the second real negated.
+void TakeTexasManualFields(const formats::TexasManualFields& fields, RaterSharedBlock& block);
 
 // The value buffer of the lookup: 14 bytes, so the prefix is at most 13
 // characters. These must not change: the installations' ZQD fits them.

@@ -62,6 +62,7 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     // rows of the line table.
     if (settings->forms.SingleModule()) layout += ", 6 limit lists";
     if (settings->forms.blockLayout.lineTableRows == 4) layout += ", 4 line-table rows";
+    if (settings->forms.blockLayout.texasValues) layout += ", Texas values";
     EXPECT_NE(log.find(layout + "\n"), std::string::npos) << log;
     std::string question;
     if (settings->stateQuestion == StateQuestion::kSurcharge) {

@@ -201,6 +201,20 @@ void PrintPolicy(const formats::PolicyWorkFile& policy) {
             << Number(h.furtherReals[10]) << "\n";
 }
 
+// The Texas build's values: its worksheet lists and the Texas fields of
+// the manual-coverage record (checked against the file with the policy).
+void PrintTexasValues(const glrate::RaterSharedBlock& b) {
+  std::cout << "  Texas values      worksheet";
+  for (std::size_t i = 0; i < b.texasWorksheetTexts.size(); ++i) {
+    std::cout << " \"" << b.texasWorksheetTexts[i] << "\" " << b.texasWorksheetFormats[i];
+  }
+  std::cout << "; manual reals";
+  for (float value : b.texasManualReals) std::cout << " " << Number(value, "%.2f");
+  std::cout << ", code " << b.texasManualCode << ", row";
+  for (float value : b.texasManualRow) std::cout << " " << Number(value, "%.2f");
+  std::cout << "\n";
+}
+
 void PrintReceived(platform::HandOver& handOver) {
   std::cout << "QUOTE: received the chain from the re-rating pass\n";
   bool thirdWorksheetRow = true;
@@ -219,6 +233,7 @@ void PrintReceived(platform::HandOver& handOver) {
     if (b.layout.limitLists != 7) std::cout << ", " << b.layout.limitLists << " limit lists";
     if (b.layout.lineTableRows != 5)
       std::cout << ", " << b.layout.lineTableRows << " line-table rows";
+    if (b.layout.texasValues) std::cout << ", Texas values";
     std::cout << "\n";
     std::cout << "  revision id       " << platform::TrimRight(b.revisionId) << "\n"
               << "  hand-over values  handOver1 " << b.handOver1() << ", handOver2 "
@@ -245,6 +260,7 @@ void PrintReceived(platform::HandOver& handOver) {
     if (b.layout.singleModuleTables) {
       std::cout << "  stored surcharge  " << Number(b.surchargeStoredAmount, "%.2f") << "\n";
     }
+    if (b.layout.texasValues) PrintTexasValues(b);
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";
