@@ -1,8 +1,10 @@
 // REVLOAD loading a revision disk of many files (300 files of 16 KiB in 19
 // revisions, from a plain disk and from a compressed one), against copying
-// the same files into the program directory. The loader's own work over the
-// copy is the list update, the sort at the end and, for the compressed
-// disk, reading and checking the archives.
+// the same files into the program directory; onto a program directory
+// without them (new files, which nothing syncs) and over them as installed
+// by the same load before (replaced files, which are synced). The loader's
+// own work over the copy is the list update, the sort at the end and, for
+// the compressed disk, reading and checking the archives.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,7 +52,7 @@ Disks MakeDisks() {
   return d;
 }
 
-void Load(benchmark::State& state, bool compressed) {
+void Load(benchmark::State& state, bool compressed, bool overInstalled) {
   const platform::TempDir dir;
   const fixtures::SampleInstallation sample =
       fixtures::BuildSampleInstallation(dir.path() / "office");
@@ -78,14 +80,22 @@ void Load(benchmark::State& state, bool compressed) {
   const std::vector<std::uint8_t> list = platform::ReadWholeFile(zq / "ZQREV");
   const fs::path copies = dir.path() / "copies";
   fs::create_directories(copies);
+  const auto load = [&] {
+    platform::Console console(platform::MakeScriptBackend({}, ""));
+    return revload::RunRevisionLoader(console, "C:");
+  };
+  if (overInstalled && (load() != 0 || !fs::exists(zq / d.files.front().name))) {
+    state.SkipWithError("the first REVLOAD did not install the files");
+    return;
+  }
   bench::PairedTimer timer;
   for (auto _ : state) {
     platform::ReplaceFile(zq / "ZQREV", list);
+    if (!overInstalled) {
+      for (const fixtures::DiskFile& f : d.files) fs::remove(zq / f.name);
+    }
     int status = 0;
-    timer.Subject(state, [&] {
-      platform::Console console(platform::MakeScriptBackend({}, ""));
-      status = revload::RunRevisionLoader(console, "C:");
-    });
+    timer.Subject(state, [&] { status = load(); });
     if (status != 0) {
       state.SkipWithError(("REVLOAD status " + std::to_string(status)).c_str());
       break;
@@ -105,14 +115,18 @@ void Load(benchmark::State& state, bool compressed) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RegisterBenchmark("REVLOAD of a plain disk vs copying its files",
-                               [](benchmark::State& s) { Load(s, false); })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("REVLOAD of a compressed disk vs copying its files",
-                               [](benchmark::State& s) { Load(s, true); })
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+  for (const bool compressed : {false, true}) {
+    for (const bool overInstalled : {false, true}) {
+      const std::string name =
+          std::string("REVLOAD of a ") + (compressed ? "compressed" : "plain") + " disk " +
+          (overInstalled ? "over its installed files" : "onto new files") + " vs copying its files";
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [compressed, overInstalled](benchmark::State& s) { Load(s, compressed, overInstalled); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
