@@ -2,7 +2,8 @@
 // under the directory given: the files of the sample installation that the
 // fixture builder lays out (each target starts from every file, behind the
 // few leading bytes it takes its settings from), the run-length packing of
-// them, and the prompt texts of the pass's screen table.
+// them, the prompt texts of the pass's screen table and experience-rating
+// files.
 //
 //   fuzz_seeds <corpus directory>
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/experience_rating_fixture.hpp"
 #include "fixtures/revision_disk_fixture.hpp"
 #include "fixtures/run_length_fixture.hpp"
 #include "fixtures/sample_installation.hpp"
@@ -56,6 +58,7 @@ const std::vector<Target>& Targets() {
       {"release_stamp_fuzz", {{}}},
       {"revision_status_fuzz", {{}}},
       {"login_lookup_fuzz", {{}}},
+      {"revision_disk_fuzz", {{0}, {1}}},  // a plain disk's ID, a compressed one's CID
   };
   return targets;
 }
@@ -106,6 +109,49 @@ int main(int argc, char** argv) {
       ++p;
     }
   }
+  // Experience-rating bases and generations from the fixture builder: the
+  // base's length in records, the base, the generation.
+  const fs::path experience = out / "experience_rating_fuzz";
+  fs::create_directories(experience);
+  using zq::fixtures::ExperienceEntry;
+  const std::vector<ExperienceEntry> base = {{"NY01", "KEPT0001", "SECOND0001", "OLD1"},
+                                             {"NY02", "KEPT0002", "SECOND0002", "OLD2"},
+                                             {"TX01", "KEPT0003", "SECOND0003", "OLD3"}};
+  const std::vector<ExperienceEntry> generation = {{"NY02", "NEWKEPT2", "SECOND0002", "NEW2"},
+                                                   {"CA01", "KEPT0004", "SECOND0004", "NEW4"},
+                                                   {"CW01", "KEPT0005", "SECOND0005", "NEW5"}};
+  const auto experienceSeed = [&](const std::string& name, const std::vector<ExperienceEntry>& b,
+                                  const std::vector<ExperienceEntry>& g, bool indexed) {
+    const Bytes baseBytes = zq::fixtures::ExperienceFileBytes(b, indexed);
+    const std::size_t records = baseBytes.size() / 38;
+    WriteSeed(experience, name,
+              {static_cast<std::uint8_t>(records & 0xFF), static_cast<std::uint8_t>(records >> 8)},
+              baseBytes);
+    const Bytes generationBytes = zq::fixtures::ExperienceFileBytes(g, indexed);
+    Bytes seed = zq::platform::ReadWholeFile(experience / name);
+    seed.insert(seed.end(), generationBytes.begin(), generationBytes.end());
+    zq::platform::ReplaceFile(experience / name, seed);
+  };
+  experienceSeed("merge", base, generation, true);
+  experienceSeed("unindexed", generation, base, false);
+  experienceSeed("same", base, base, true);
+  experienceSeed("empty-base", {}, generation, true);
+  const Bytes first = zq::fixtures::ExperienceFileBytes(generation);
+  WriteSeed(experience, "no-base", {0xFF, 0xFF}, first);
+
+  // Each record of the sample policy on its own, behind the settings byte.
+  const fs::path singleModule = out / "single_module_policy_fuzz";
+  fs::create_directories(singleModule);
+  const Bytes policy = zq::fixtures::SamplePolicyBytes();
+  for (std::size_t at = 0; at + 640 <= policy.size(); at += 640) {
+    const Bytes record(policy.begin() + static_cast<std::ptrdiff_t>(at),
+                       policy.begin() + static_cast<std::ptrdiff_t>(at + 640));
+    for (const std::uint8_t settings : {0x10, 0x33}) {
+      WriteSeed(singleModule, std::to_string(at / 640) + "-" + std::to_string(settings), {settings},
+                record);
+    }
+  }
+
   const fs::path prompts = out / "prompt_text_fuzz";
   fs::create_directories(prompts);
   zq::glrate::RaterSharedBlock block;
