@@ -337,7 +337,8 @@ struct BuildSettings {
 
   // Start-up and rating tables.
   NyLoaders nyLoaders = NyLoaders::kAll;
-  // The loader module's name: GLCOMNY in New York, GLCOMMA elsewhere.
+  // The loader module's name: GLCOMNY in New York, GLCOMMA elsewhere in
+  // generation 18, GLCOMMB in generation 17.
   std::string_view loaderModule = "GLCOMNY";
   // GLRA1-B and GLRA9-B read lists from program data that GLRA1 holds as
   // constants; GLRA2 holds as constants what GLRA1 reads. The values are the
@@ -601,6 +602,7 @@ inline constexpr BuildSettings kGlra9BSettings = [] {
 inline constexpr BuildSettings Generation17(BuildSettings s) {
   s = NonNewYork(s);
   s.forms = kGeneration17Forms;
+  s.loaderModule = "GLCOMMB";
   s.listsFromProgramData = true;
   s.eachKindUnitCode = 'U';
   s.unroundedFlaggedProducts = true;
