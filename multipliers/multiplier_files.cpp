@@ -58,6 +58,16 @@ bool SameText(std::string_view a, std::string_view b) {
          platform::TrimRight(b, platform::kBlanksAndZeros);
 }
 
+// Before an entry changes: a change that then fails leaves an index that is
+// only sorted again, never one whose sorted state table misses the change.
+void MarkIndexUnsorted(RecordFile& file) {
+  MultiplierIndexHeader header = MultiplierIndexHeader::Decode(file.Get(1));
+  if (header.IsSorted()) {
+    header.MarkUnsorted();
+    file.Put(1, header.Encode());
+  }
+}
+
 }  // namespace
 
 std::int16_t FleetCodeOf(int lineCode, FleetStatus fleet) {
@@ -124,12 +134,9 @@ void MultiplierFiles::AddIndexEntry(const MultiplierIndexEntry& entry) {
   if (file.RecordCount() + 1 > INT16_MAX) {
     throw platform::DosError(platform::dos_error::kOverflow, "the multiplier index is full");
   }
-  file.Put(file.RecordCount() + 1, entry.Encode());
-  MultiplierIndexHeader header = MultiplierIndexHeader::Decode(file.Get(1));
-  if (header.IsSorted()) {
-    header.MarkUnsorted();
-    file.Put(1, header.Encode());
-  }
+  const std::int64_t at = file.RecordCount() + 1;
+  MarkIndexUnsorted(file);
+  file.Put(at, entry.Encode());
   file.Close();
   SetDataAttributes(path);
 }
@@ -148,12 +155,8 @@ bool MultiplierFiles::BlankIndexEntry(std::int16_t recordNumber,
         now.effectiveDate == expected.effectiveDate && SameText(now.fileName, expected.fileName)) {
       record[0] = ' ';
       record[1] = ' ';
+      MarkIndexUnsorted(file);
       file.Put(recordNumber, record);
-      MultiplierIndexHeader header = MultiplierIndexHeader::Decode(file.Get(1));
-      if (header.IsSorted()) {
-        header.MarkUnsorted();
-        file.Put(1, header.Encode());
-      }
       blanked = true;
     }
   }
@@ -267,6 +270,13 @@ void MultiplierFiles::AddTerritoryRecords(std::string_view fileName, int lineCod
   } else {
     codes = {FleetCodeOf(lineCode, fleet)};
   }
+  // The mark before the records: records added under a sorted mark would
+  // never be sorted in.
+  MultiplierRevisionHeader header = MultiplierRevisionHeader::Decode(file.Get(1));
+  if (header.IsSorted()) {
+    header.MarkTerritoriesAdded();
+    file.Put(1, header.Encode());
+  }
   for (const std::string& territory : territories) {
     for (std::int16_t code : codes) {
       TerritoryFactorRecord record;
@@ -279,11 +289,6 @@ void MultiplierFiles::AddTerritoryRecords(std::string_view fileName, int lineCod
       }
       file.Put(file.RecordCount() + 1, record.Encode());
     }
-  }
-  MultiplierRevisionHeader header = MultiplierRevisionHeader::Decode(file.Get(1));
-  if (header.IsSorted()) {
-    header.MarkTerritoriesAdded();
-    file.Put(1, header.Encode());
   }
   file.Close();
   SetDataAttributes(path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/files/test_drives.hpp"
 #include "platform/ascii_text.hpp"
@@ -148,6 +149,40 @@ TEST_F(MultiplierFilesTest, ASortThatFailsAtAnyWriteLeavesTheOldIndexWhole) {
   EXPECT_GT(swept, 0);
 }
 
+// An entry added or blanked under a failing disk: the index is as it was,
+// or holds the change under an unsorted mark, never a change the sorted
+// state table does not know of.
+TEST_F(MultiplierFilesTest, AnIndexChangeThatFailsAtAnyCallNeverStandsUnderASortedMark) {
+  files_.AddIndexEntry(Entry("NY", "070193", "NY070193.LO1"));
+  files_.AddIndexEntry(Entry("AL", "010195", "AL010195.LO1"));
+  ASSERT_EQ(files_.SortIndex(), IndexSortResult::kSorted);
+  const std::vector<std::uint8_t> sorted = Bytes(Index());
+  const IndexedEntry first = files_.ReadIndex().entries.at(0);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"add", [&] { files_.AddIndexEntry(Entry("CA", "010196", "CA010196.LO1")); }},
+      {"blank", [&] { files_.BlankIndexEntry(first.recordNumber, first.entry); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    int code = 0;
+    const int swept =
+        platform::SweepFileFaults([&] { platform::ReplaceFile(Index(), sorted); },
+                                  [&](bool) { code = platform::CodeOf(c.change); },
+                                  [&](const platform::FileFault&) {
+                                    const std::vector<std::uint8_t> now = Bytes(Index());
+                                    if (now == sorted) return;
+                                    EXPECT_FALSE(files_.ReadIndex().header.IsSorted());
+                                    if (code == 0) return;
+                                    // A change that failed half-way is only sorted again.
+                                    ASSERT_EQ(files_.SortIndex(), IndexSortResult::kSorted);
+                                  });
+    EXPECT_GT(swept, 0);
+  }
+}
+
 class RevisionFileTest : public MultiplierFilesTest {
  protected:
   void SetUp() override {
@@ -269,6 +304,26 @@ TEST_F(RevisionFileTest, ASortThatFailsAtAnyWriteLeavesTheFileAsItWas) {
           EXPECT_EQ(entry.path().filename().string(), std::string(kName));
         }
       });
+  EXPECT_GT(swept, 0);
+}
+
+TEST_F(RevisionFileTest, TerritoriesAddedUnderAFailingDiskAreNeverLeftUnderASortedMark) {
+  files_.AddTerritoryRecords(kName, formats::kGeneralLiabilityLineCode, {"002", "001"},
+                             FleetStatus::kNone);
+  ASSERT_EQ(files_.SortRevisionRecords(kName), 0);
+  const std::vector<std::uint8_t> sorted = Bytes(File());
+  const int swept = platform::SweepFileFaults([&] { platform::ReplaceFile(File(), sorted); },
+                                              [&](bool) {
+                                                platform::CodeOf([&] {
+                                                  files_.AddTerritoryRecords(
+                                                      kName, formats::kCommercialAutoLineCode,
+                                                      {"004", "003"}, FleetStatus::kBoth);
+                                                });
+                                              },
+                                              [&](const platform::FileFault&) {
+                                                if (Bytes(File()) == sorted) return;
+                                                EXPECT_FALSE(files_.RevisionIsSorted(kName));
+                                              });
   EXPECT_GT(swept, 0);
 }
 
