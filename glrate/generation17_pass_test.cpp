@@ -35,10 +35,8 @@ using Damage = std::function<void(formats::PolicyWorkFile&)>;
 PassRun RunBuild(const BuildSettings& build, const Damage& damage = {}) {
   platform::TempDir dir;
   fixtures::SampleOptions options;
-  options.state.stateCode = std::string(build.stateCode);
-  options.state.stateName = std::string(build.state);
-  options.state.passProgram = std::string(build.dosName) + ".EXE";
-  options.state.newYorkTables = build.ReadsCodeFactorFile();
+  options.quotes = {fixtures::SingleBuildQuote(build.dosName, build.stateCode, build.state,
+                                               build.ReadsCodeFactorFile(), false)};
   const fixtures::SampleInstallation sample =
       fixtures::BuildSampleInstallation(dir.path(), options);
   platform::Drives() = sample.drives;

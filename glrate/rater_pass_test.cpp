@@ -24,6 +24,15 @@ namespace {
 using fixtures::SampleInstallation;
 namespace dos_error = platform::dos_error;
 
+// The pass on the smallest installation: the New York quote alone, its
+// revision at ZQREV record 3, its multipliers at index record 6.
+fixtures::SampleInstallation BuildNewYorkSample(const std::filesystem::path& root) {
+  return fixtures::BuildSampleInstallation(root, fixtures::NewYorkOnlyOptions());
+}
+fixtures::RegionFileContents NewYorkRegion() {
+  return fixtures::SampleRegionFile(fixtures::kNewYorkQuote, fixtures::kNewYorkOnly);
+}
+
 // What the pass handed over at its chain.
 struct Chained {
   bool called = false;
@@ -49,7 +58,7 @@ std::string Trimmed(std::string row) {
 class RaterPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample_ = fixtures::BuildSampleInstallation(dir_.path());
+    sample_ = BuildNewYorkSample(dir_.path());
     platform::Drives() = sample_.drives;
     platform::SetEnvironment("ZQD", "C:");
     // Names 2 and 3 of the revision must be programs of the system.
@@ -156,7 +165,7 @@ TEST_F(RaterPassTest, StoredQuoteChainsToName3WithPolicyAndMultiplierFiles) {
 }
 
 TEST_F(RaterPassTest, NoStoredPolicyEmptiesThePolicyFileAndChainsToName2) {
-  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  fixtures::RegionFileContents region = NewYorkRegion();
   region.products.entries[7].storedPolicy = 0;
   region.header.transactionCode = "3";
   WriteRegion(region);
@@ -196,7 +205,7 @@ TEST_F(RaterPassTest, EachLossCostMessageClearsTheFlagAndHandsNoMultiplierFile) 
     std::string_view message;
   };
   const auto regionWithIndex = [&](std::int16_t record) {
-    fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+    fixtures::RegionFileContents region = NewYorkRegion();
     region.products.entries[0].element5 = record;
     WriteRegion(region);
   };
@@ -238,7 +247,7 @@ TEST_F(RaterPassTest, EachLossCostMessageClearsTheFlagAndHandsNoMultiplierFile) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fixtures::BuildSampleInstallation(dir_.path());
+    BuildNewYorkSample(dir_.path());
     c.damage();
     const bool indexThere = std::filesystem::exists(index);
     const bool multipliersThere = std::filesystem::exists(multipliers);
@@ -298,14 +307,14 @@ TEST_F(RaterPassTest, MissingSettingsFilesAreError53AtTheirSteps) {
   const Case cases[] = {{"C:\\ZQ\\ZQWORK", 150}, {"C:\\ZQ\\OFFICE.ENV", 230}, {"C:\\ZQ\\ZQP", 400}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fixtures::BuildSampleInstallation(dir_.path());
+    BuildNewYorkSample(dir_.path());
     std::filesystem::remove(Host(c.file));
     EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
     ExpectError(dos_error::kFileNotFound, c.step);
     EXPECT_FALSE(std::filesystem::exists(Host(c.file)));
   }
   // An empty ZQWORK is no settings either.
-  fixtures::BuildSampleInstallation(dir_.path());
+  BuildNewYorkSample(dir_.path());
   fixtures::WriteRecords(Host("C:\\ZQ\\ZQWORK"), {});
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kFileNotFound, 150);
@@ -323,7 +332,7 @@ TEST_F(RaterPassTest, BadRegionFileStopsThePassBeforeThePolicyIsTouched) {
       {"empty", [&] { fixtures::WriteRecords(Host("D:\\RGN.001"), {}); }, dos_error::kInputPastEnd},
       {"no product table",
        [&] {
-         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         fixtures::RegionFileContents region = NewYorkRegion();
          region.products.recordCode = 17000;
          WriteRegion(region);
        },
@@ -331,7 +340,7 @@ TEST_F(RaterPassTest, BadRegionFileStopsThePassBeforeThePolicyIsTouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fixtures::BuildSampleInstallation(dir_.path());
+    BuildNewYorkSample(dir_.path());
     fixtures::WriteRecords(Host("D:\\G01.001"), {policy});
     c.damage();
     EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
@@ -367,8 +376,7 @@ TEST_F(RaterPassTest, AFailingDiskNeverLeavesThePolicyAndTheRegionFileApart) {
 
   int status = 0;
   platform::SweepFileFaults(
-      [&] { fixtures::BuildSampleInstallation(dir_.path()); },
-      [&](bool) { status = RunPass("\n"); },
+      [&] { BuildNewYorkSample(dir_.path()); }, [&](bool) { status = RunPass("\n"); },
       [&](const platform::FileFault&) {
         if (status == platform::kExitNormal) {
           EXPECT_TRUE(chained_.called);
@@ -408,7 +416,7 @@ TEST_F(RaterPassTest, APassStoppedBetweenItsRenamesIsSettledByTheNext) {
   // What a pass gives the sample (a successful one leaves other files of the
   // installation changed too): the rest as it was, the two files stopped
   // between the renames.
-  fixtures::BuildSampleInstallation(dir_.path());
+  BuildNewYorkSample(dir_.path());
   platform::ReplaceFile(policy, policyAfter);
   platform::ReplaceFile(platform::KeptPathFor(policy), policyBefore);
   platform::ReplaceFile(region, regionBefore);
@@ -429,13 +437,13 @@ TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
   const Case cases[] = {
       {"past the end",
        [&] {
-         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         fixtures::RegionFileContents region = NewYorkRegion();
          region.products.entries[7].revisionRecord = 4;
          WriteRegion(region);
        }},
       {"the header",
        [&] {
-         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         fixtures::RegionFileContents region = NewYorkRegion();
          region.products.entries[7].revisionRecord = 1;
          WriteRegion(region);
        }},
@@ -453,7 +461,7 @@ TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
        }},
       {"system record past the end",
        [&] {
-         fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+         fixtures::RegionFileContents region = NewYorkRegion();
          region.products.entries[0].revisionRecord = 9;
          WriteRegion(region);
        },
@@ -461,7 +469,7 @@ TEST_F(RaterPassTest, RevisionListRecordThatIsNotOursIsError63) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fixtures::BuildSampleInstallation(dir_.path());
+    BuildNewYorkSample(dir_.path());
     c.damage();
     EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
     EXPECT_EQ(pass_->block().revisionId, c.step == 820 ? "" : "GL0194");
@@ -478,8 +486,8 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   ExpectError(dos_error::kBadFileName, 0);
 
   // A policy id that would leave the policy drive's directory.
-  fixtures::BuildSampleInstallation(dir_.path());
-  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  BuildNewYorkSample(dir_.path());
+  fixtures::RegionFileContents region = NewYorkRegion();
   region.header.policyId = "\\.";
   WriteRegion(region);
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
@@ -487,7 +495,7 @@ TEST_F(RaterPassTest, NamesFromDataArePlainDosNamesBeforeUse) {
   EXPECT_EQ(Bytes(Host("D:\\G01.001")), fixtures::SamplePolicyBytes());
 
   // A chain target that is not there: step 0.
-  fixtures::BuildSampleInstallation(dir_.path());
+  BuildNewYorkSample(dir_.path());
   std::filesystem::remove(Host("C:\\ZQ\\QUOTE.EXE"));
   EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
   ExpectError(dos_error::kFileNotFound, 0);
@@ -544,7 +552,7 @@ TEST_F(RaterPassTest, AnErrorInTheRefreshShowsTheNumberOfItsStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fixtures::BuildSampleInstallation(dir_.path());
+    BuildNewYorkSample(dir_.path());
     c.damage();
     const std::vector<std::uint8_t> policy = Bytes(policyPath);
     EXPECT_EQ(RunPass("\n"), platform::kExitErrorHandler);
@@ -558,7 +566,7 @@ TEST_F(RaterPassTest, AnErrorInTheRefreshShowsTheNumberOfItsStep) {
 
 TEST_F(RaterPassTest, InstallationType1ReadsTheIdFileAndAlternativeNames) {
   // The alternative-names switch of the product row: names 2 and 3.
-  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  fixtures::RegionFileContents region = NewYorkRegion();
   region.products.entries[7].nameChoice = 1;
   WriteRegion(region);
   // The tables under the alternative names must be there to be read.

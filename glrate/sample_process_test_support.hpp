@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/sample_installation.hpp"
+#include "glrate/build_settings.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/environment.hpp"
 #include "platform/temp_dir.hpp"
@@ -20,6 +21,36 @@ namespace zq::glrate {
 inline std::string ReadText(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// The line of the quote program's report that shows the block layout it
+// read: the version and line table of the build's family.
+inline std::string BlockLayoutLine(const BuildSettings& settings) {
+  const BlockLayout& layout = settings.forms.blockLayout;
+  std::string line = "  block layout      version " + std::to_string(layout.version) +
+                     ", line table of " + std::to_string(layout.lineTableEntries) + " entries";
+  if (settings.forms.lineChangeWords) {
+    line += ", line-change words \"Unchanged\" \"Added\" \"Amended\" \"Deleted\"";
+  }
+  // The single-module families carry six limit lists, generation 16 four
+  // rows of the line table.
+  if (settings.forms.SingleModule()) line += ", 6 limit lists";
+  if (layout.lineTableRows == 4) line += ", 4 line-table rows";
+  if (layout.texasValues) line += ", Texas values";
+  return line + "\n";
+}
+
+// The slot 148 the build's prompt table asks.
+inline std::string StateQuestionOf(const BuildSettings& settings) {
+  switch (settings.stateQuestion) {
+    case StateQuestion::kSurcharge:
+      return std::string(settings.surchargeQuestion);
+    case StateQuestion::kNewYork:
+      return "\\1Select\\0 the type of code";
+    case StateQuestion::kNone:
+      break;
+  }
+  return {};
 }
 
 template <typename Base = ::testing::Test>

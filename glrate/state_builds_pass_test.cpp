@@ -27,14 +27,10 @@ struct PassRun {
   int step = -1;
 };
 
-fixtures::StateSample StateOf(const BuildSettings& build) {
-  fixtures::StateSample state;
-  state.stateCode = std::string(build.stateCode);
-  state.stateName = std::string(build.state);
-  state.passProgram = std::string(build.dosName) + ".EXE";
-  state.newYorkTables = build.ReadsCodeFactorFile();
-  state.everyLimitList = build.forms.limitLists == LimitListForm::kEveryName;
-  return state;
+fixtures::StoredQuote QuoteOf(const BuildSettings& build) {
+  return fixtures::SingleBuildQuote(build.dosName, build.stateCode, build.state,
+                                    build.ReadsCodeFactorFile(),
+                                    build.forms.limitLists == LimitListForm::kEveryName);
 }
 
 PassRun RunBuild(const BuildSettings& build,
@@ -42,7 +38,7 @@ PassRun RunBuild(const BuildSettings& build,
                  const std::string& keys = "") {
   platform::TempDir dir;
   fixtures::SampleOptions options;
-  options.state = StateOf(build);
+  options.quotes = {QuoteOf(build)};
   const fixtures::SampleInstallation sample =
       fixtures::BuildSampleInstallation(dir.path(), options);
   platform::Drives() = sample.drives;

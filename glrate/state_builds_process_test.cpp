@@ -5,6 +5,7 @@
 
 #include "fixtures/sample_installation.hpp"
 #include "glrate/build_settings.hpp"
+#include "glrate/sample_process_test_support.hpp"
 #include "platform/environment.hpp"
 #include "platform/program_runner.hpp"
 #include "platform/temp_dir.hpp"
@@ -12,11 +13,6 @@
 
 namespace zq::glrate {
 namespace {
-
-std::string ReadText(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = platform::ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
   const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
@@ -27,11 +23,9 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
     platform::TempDir dir;
     fixtures::SampleOptions options;
     options.programsDirectory = std::filesystem::path(build) / "programs";
-    options.state.stateCode = std::string(settings->stateCode);
-    options.state.stateName = std::string(settings->state);
-    options.state.passProgram = program;
-    options.state.newYorkTables = settings->ReadsCodeFactorFile();
-    options.state.everyLimitList = settings->forms.limitLists == LimitListForm::kEveryName;
+    options.quotes = {fixtures::SingleBuildQuote(
+        settings->dosName, settings->stateCode, settings->state, settings->ReadsCodeFactorFile(),
+        settings->forms.limitLists == LimitListForm::kEveryName)};
     const fixtures::SampleInstallation sample =
         fixtures::BuildSampleInstallation(dir.path(), options);
     if (settings->testTarget) {
@@ -52,24 +46,8 @@ TEST(StateBuildProcesses, EachProgramCarriesItsOwnSettings) {
         << log;
     // The quote program reads the block in the layout of the build's
     // generation.
-    std::string layout = "  block layout      version " +
-                         std::to_string(settings->forms.blockLayout.version) + ", line table of " +
-                         std::to_string(settings->forms.blockLayout.lineTableEntries) + " entries";
-    if (settings->forms.lineChangeWords) {
-      layout += ", line-change words \"Unchanged\" \"Added\" \"Amended\" \"Deleted\"";
-    }
-    // The single-module families carry six limit lists, generation 16 four
-    // rows of the line table.
-    if (settings->forms.SingleModule()) layout += ", 6 limit lists";
-    if (settings->forms.blockLayout.lineTableRows == 4) layout += ", 4 line-table rows";
-    if (settings->forms.blockLayout.texasValues) layout += ", Texas values";
-    EXPECT_NE(log.find(layout + "\n"), std::string::npos) << log;
-    std::string question;
-    if (settings->stateQuestion == StateQuestion::kSurcharge) {
-      question = std::string(settings->surchargeQuestion);
-    } else if (settings->stateQuestion == StateQuestion::kNewYork) {
-      question = "\\1Select\\0 the type of code";
-    }
+    EXPECT_NE(log.find(BlockLayoutLine(*settings)), std::string::npos) << log;
+    const std::string question = StateQuestionOf(*settings);
     std::string slot154;
     if (settings->newYorkCitySlots) slot154 = "\\E 3 Digit \\1New York City \\T \\C";
     if (settings->louisianaQuestion) {

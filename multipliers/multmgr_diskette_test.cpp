@@ -31,7 +31,8 @@ class MultMgrDisketteTest : public MultMgrRunTest {
   }
   // A second office: the sample without its revision, its index empty.
   void SwitchToSecondOffice() {
-    second_ = fixtures::BuildSampleInstallation(dir_.path() / "second");
+    second_ =
+        fixtures::BuildSampleInstallation(dir_.path() / "second", fixtures::NewYorkOnlyOptions());
     for (const auto& [name, value] : second_.environment) platform::SetEnvironment(name, value);
     platform::Drives() = second_.drives;
     MapDiskette();

@@ -25,9 +25,9 @@ class MultMgrEndToEndTest : public ::testing::Test {
   void SetUp() override {
     const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
     if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    fixtures::SampleOptions options;
-    options.programsDirectory = std::filesystem::path(build) / "programs";
-    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
+    // The New York quote alone: the state and revision lists hold one each.
+    sample_ = fixtures::BuildSampleInstallation(
+        dir_.path(), fixtures::NewYorkOnlyOptions(std::filesystem::path(build) / "programs"));
     for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
     platform::Drives() = sample_.drives;
     platform::SetEnvironment("ZQ_TODAY", "1994-07-01");
@@ -78,7 +78,8 @@ TEST_F(MultMgrEndToEndTest, MultipliersTypedInMultMgrRateTheStoredQuote) {
   EXPECT_EQ(header->LineFirstRecord(formats::kGeneralLiabilityLineCode), 2);
 
   // The stored quote's product table names the new record.
-  fixtures::RegionFileContents region = fixtures::SampleRegionFile();
+  fixtures::RegionFileContents region =
+      fixtures::SampleRegionFile(fixtures::kNewYorkQuote, fixtures::kNewYorkOnly);
   region.products.entries[0].element5 = record;
   fixtures::WriteRegionFile(sample_.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName)),
                             region);

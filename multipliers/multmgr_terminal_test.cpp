@@ -21,9 +21,9 @@ class MultMgrTerminalTest : public ::testing::Test {
     const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
     if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
     if (!platform::TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-    fixtures::SampleOptions options;
-    options.programsDirectory = std::filesystem::path(build) / "programs";
-    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
+    // The New York quote alone: the state and revision lists hold one each.
+    sample_ = fixtures::BuildSampleInstallation(
+        dir_.path(), fixtures::NewYorkOnlyOptions(std::filesystem::path(build) / "programs"));
     for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
     platform::Drives() = sample_.drives;
   }

@@ -47,7 +47,8 @@ class RecordingBackend : public platform::ConsoleBackend {
 class MultMgrRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample_ = fixtures::BuildSampleInstallation(dir_.path());
+    // The New York quote alone: the state and revision lists hold one each.
+    sample_ = fixtures::BuildSampleInstallation(dir_.path(), fixtures::NewYorkOnlyOptions());
     for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
     platform::Drives() = sample_.drives;
     platform::SetEnvironment("ZQ_TODAY", "1994-07-01");

@@ -69,7 +69,8 @@ std::vector<std::string> ReadTextLines(const std::filesystem::path& hostPath) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes) {
+void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes,
+                 bool syncNew) {
   ReplacementFile file;
   // The runtime's own files (ZQP, ZQ.BAT, ...) are rewritten even when the
   // host marks them read-only, as before; they keep that mode.
@@ -77,17 +78,20 @@ void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uin
     ThrowErrno(err, "create", hostPath.string());
   }
   if (const int err = file.Write(bytes); err != 0) ThrowErrno(err, "write", hostPath.string());
-  if (const int err = file.Commit(true); err != 0) ThrowErrno(err, "replace", hostPath.string());
+  if (const int err = file.Commit(syncNew); err != 0) {
+    ThrowErrno(err, "replace", hostPath.string());
+  }
 }
 
-void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines) {
+void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines,
+                     bool syncNew) {
   std::vector<std::uint8_t> bytes;
   for (const std::string& line : lines) {
     bytes.insert(bytes.end(), line.begin(), line.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
   }
-  ReplaceFile(hostPath, bytes);
+  ReplaceFile(hostPath, bytes, syncNew);
 }
 
 bool TextItemReader::AtEnd() const {

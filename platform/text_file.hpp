@@ -21,9 +21,14 @@ std::vector<std::string> SplitTextLines(std::string_view text);
 // (ReplacementFile). A failure leaves the original untouched and raises the
 // DosError of the failed step. The new file keeps the mode, owner, group and
 // extended attributes of the one it replaces.
-void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes);
+// A file that replaces none is flushed too, unless `syncNew` is false: for
+// files made afresh that nothing needs to survive the machine stopping
+// (the fixture builder's).
+void ReplaceFile(const std::filesystem::path& hostPath, std::span<const std::uint8_t> bytes,
+                 bool syncNew = true);
 // The same for text, each line ended by CR LF.
-void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines);
+void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<std::string>& lines,
+                     bool syncNew = true);
 
 // The whole file; DosError 53 when it is missing.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath);

@@ -8,6 +8,7 @@
 #include "common/files/locks.hpp"
 #include "fixtures/installation_files.hpp"
 #include "fixtures/sample_revision_disks.hpp"
+#include "platform/ascii_text.hpp"
 #include "platform/exit_status.hpp"
 #include "revload/loader_test_support.hpp"
 
@@ -191,6 +192,18 @@ TEST_F(InstallingTest, TheSampleDiskInstallsTheSampleRevisionsByteForByte) {
     EXPECT_EQ(platform::ReadWholeFile(Zq() / name),
               platform::ReadWholeFile(reference.root / "C" / "ZQ" / name))
         << name;
+  }
+  // So are the tables of every other stored quote's revision, each state's
+  // from its own archive, the countrywide ones from the system's.
+  for (const formats::RevisionRecord& r : fixtures::SampleRevisionList()) {
+    for (int k = 4; k <= 16; ++k) {
+      const std::string name = platform::TrimRight(r.FileName(k), platform::kBlanksAndZeros);
+      if (name.empty()) continue;
+      ASSERT_TRUE(fs::exists(Zq() / name)) << r.stateCode << " " << r.revisionId << " " << name;
+      EXPECT_EQ(platform::ReadWholeFile(Zq() / name),
+                platform::ReadWholeFile(reference.root / "C" / "ZQ" / name))
+          << name;
+    }
   }
   // The system revision rewrote ZQP (return program from its slot 1) and ZQ.BAT.
   EXPECT_EQ(formats::ParameterFile::Read(Zq() / "ZQP").returnProgram(), "ZQ.BAT");

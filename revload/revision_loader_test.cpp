@@ -187,7 +187,8 @@ TEST_F(LoaderTest, NamesAndTextsFromTheDiskAreChecked) {
   EXPECT_EQ(Run("C:", ""), platform::kExitNormal);
   EXPECT_TRUE(Listed("NYGL0395"));
   EXPECT_FALSE(Listed("N/GL0295"));
-  EXPECT_EQ(ListEntries().size(), 3u);  // the sample's two and the good one
+  // The sample's revisions and the good one.
+  EXPECT_EQ(ListEntries().size(), fixtures::SampleRevisionList().size() + 1);
   EXPECT_TRUE(Log().empty());
 }
 

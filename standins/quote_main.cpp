@@ -262,6 +262,9 @@ void PrintReceived(platform::HandOver& handOver) {
     }
     if (b.layout.texasValues) PrintTexasValues(b);
     thirdWorksheetRow = b.thirdWorksheetRow != 0;
+    // A build without the third-row switch leaves it off: the policy is
+    // read with two worksheet rows.
+    if (!thirdWorksheetRow) std::cout << "  worksheet rows    two, no third row\n";
   }
   if (handOver.files.empty()) std::cout << "  no open files\n";
   for (platform::ReceivedFile& f : handOver.files) {
