@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <variant>
 
@@ -155,6 +156,16 @@ TEST_F(SampleQuotesProcessTest, EachStoredQuoteIsRefreshedByItsOwnBuild) {
       } else {
         EXPECT_EQ(answer, answerBefore);
       }
+    } else if (settings.manualLines == ManualLineHandling::kStoredFirstAmount) {
+      // The line stays where it is; its first amount goes on as stored
+      // before transaction 4.
+      EXPECT_EQ(after->manualLabels[0], before->manualLabels[0]);
+      EXPECT_EQ(after->manualReals[0][0], before->manualReals[0][0]);
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%.2f",
+                    quote.transactionCode < "4" ? quote.manualLine0Amount : 0.0);
+      EXPECT_NE(log.find(std::string("  stored surcharge  ") + amount + "\n"), std::string::npos)
+          << log;
     } else if (settings.manualLines == ManualLineHandling::kCarriedLineCleared && storedSurcharge) {
       // A surcharge line another state's build left is cleared.
       EXPECT_EQ(after->manualLabels[0], Label(""));

@@ -26,22 +26,22 @@ TEST(StoredSurchargeProcesses, CaliforniaAndHawaiiHandTheStoredFirstAmountOn) {
   if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
   struct Case {
     const BuildSettings* settings;
-    fixtures::StateSample state;
+    fixtures::StoredQuote quote;
     // Header integer 33 after the pass: Hawaii goes on with the lower
     // stored value, California with the region code start-up holds.
     std::int16_t highestLine;
   };
   const Case cases[] = {
-      {&kGlrc6Settings, fixtures::CaliforniaSurchargeState(), fixtures::kStoredSurchargeRegionCode},
-      {&kGlrc7Settings, fixtures::HawaiiSurchargeState(), fixtures::kStoredSurchargeHighestLine},
+      {&kGlrc6Settings, fixtures::CaliforniaSurchargeQuote(), fixtures::kStoredSurchargeRegionCode},
+      {&kGlrc7Settings, fixtures::HawaiiSurchargeQuote(), fixtures::kStoredSurchargeHighestLine},
   };
   for (const Case& c : cases) {
     const std::string program = std::string(c.settings->dosName) + ".EXE";
     SCOPED_TRACE(program);
-    ASSERT_EQ(c.state.passProgram, program);
+    ASSERT_EQ(c.quote.PassProgram(), program);
     platform::TempDir dir;
     const fixtures::SampleInstallation sample = fixtures::BuildStoredSurchargeSample(
-        dir.path(), c.state, std::filesystem::path(build) / "programs");
+        dir.path(), c.quote, std::filesystem::path(build) / "programs");
     for (const auto& [name, value] : sample.environment) platform::SetEnvironment(name, value);
     platform::Drives() = sample.drives;
     platform::ReplaceTextFile(dir.path() / "keys", {""});
