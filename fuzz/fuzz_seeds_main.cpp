@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   zq::platform::TempDir scratch;
-  zq::fixtures::BuildSampleInstallation(scratch.path());
+  // The New York quote alone: the other quotes' files are more of the same
+  // formats, and would only make every corpus longer to run.
+  zq::fixtures::BuildSampleInstallation(scratch.path(), zq::fixtures::NewYorkOnlyOptions());
   // A compressed revision disk: its archive (a stub in front) is the
   // extractor's seed, holding the members the target asks for.
   zq::fixtures::CompressedDisk disk;
