@@ -101,8 +101,13 @@ int ReplacementFile::SyncDirectory() const {
   const std::filesystem::path directory = target_.parent_path();
   const int fd =
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = file_calls::Sync(fd) != 0 ? errno : 0;
+  // A directory the user may write in but not read cannot be opened to be
+  // synced: its rename is as far as this user can take it.
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int err = file_calls::Sync(fd) != 0 ? errno : 0;
+  // Some file systems (network shares among them) cannot sync a directory
+  // and say so; their renames are as durable as they make them.
+  if (err == EINVAL || err == EOPNOTSUPP || err == EBADF) err = 0;
   // Nothing was written through this descriptor: its close cannot lose data.
   ::close(fd);
   return err;

@@ -46,7 +46,8 @@ class ReplacementFile {
   // Renames the finished file over the target: 0 or an errno value.
   int Publish();
   // Flushes the target's directory, so that the rename made by Publish
-  // reaches the disk as well: 0 or an errno value.
+  // reaches the disk as well: 0 or an errno value. A file system that
+  // cannot sync a directory, or a directory the user cannot read, gives 0.
   int SyncDirectory() const;
   // Finish and Publish; on failure the file beside is removed.
   int Commit(bool syncNew = false);

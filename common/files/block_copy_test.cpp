@@ -145,6 +145,14 @@ TEST(CopyFileTest, AReplacingCopySyncsItsDirectoryAfterTheRename) {
   }
   EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
   EXPECT_EQ(Entries(drives.C()), (std::vector<std::string>{"SOURCE.DAT", "TARGET.DAT"}));
+  // A file system that cannot sync a directory says so: the copy stands.
+  ScratchDrives::Write(drives.C() / "TARGET.DAT", "old");
+  {
+    platform::FileFaultInjection unsupported(platform::FileCall::kSync, 2, EINVAL);
+    EXPECT_EQ(CopyFile("SOURCE.DAT", "TARGET.DAT"), copy_status::kCopied);
+    EXPECT_TRUE(unsupported.Fired());
+  }
+  EXPECT_EQ(ScratchDrives::Read(drives.C() / "TARGET.DAT"), "new");
 }
 
 TEST(CopyFileTest, EveryFailedCallBeforeTheRenameKeepsTheOldTarget) {
