@@ -10,8 +10,10 @@
 #include <variant>
 
 #include "fixtures/sample_installation.hpp"
+#include "fixtures/texas_quote.hpp"
 #include "formats/coding.hpp"
 #include "formats/policy_work_file.hpp"
+#include "formats/single_module_policy_records.hpp"
 #include "glrate/build_settings.hpp"
 #include "glrate/sample_process_test_support.hpp"
 #include "glrate/state_steps.hpp"
@@ -124,6 +126,11 @@ void RateQuote(const fixtures::SampleInstallation& sample, const fixtures::Store
     } else {
       EXPECT_EQ(answer, answerBefore);
     }
+  } else if (settings.manualLines == ManualLineHandling::kTexasFields) {
+    // Texas: the Texas fields of the record are written back as read.
+    EXPECT_EQ(formats::TexasManualFieldsOf(*before), fixtures::TexasQuoteManualFields());
+    EXPECT_EQ(formats::TexasManualFieldsOf(*after), fixtures::TexasQuoteManualFields());
+    EXPECT_EQ(after->manualLabels[0], before->manualLabels[0]);
   } else if (settings.manualLines == ManualLineHandling::kStoredFirstAmount) {
     // The line stays where it is; its first amount goes on as stored
     // before transaction 4.
