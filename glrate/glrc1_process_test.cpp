@@ -15,33 +15,12 @@
 namespace zq::glrate {
 namespace {
 
-class Glrc1ProcessTest : public ::testing::Test {
+class Glrc1ProcessTest : public SampleProcessFixture<> {
  protected:
-  void SetUp() override {
-    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
-    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    sample_ =
-        fixtures::BuildWestVirginiaSample(dir_.path(), std::filesystem::path(build) / "programs");
-    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
-    platform::Drives() = sample_.drives;
-    platform::ReplaceTextFile(dir_.path() / "keys", {""});
-    platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "keys").string());
-    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
+  fixtures::SampleInstallation BuildSample(const std::filesystem::path& root,
+                                           const std::filesystem::path& programs) override {
+    return fixtures::BuildWestVirginiaSample(root, programs);
   }
-  void TearDown() override {
-    platform::UnsetEnvironment("ZQ_KEYS");
-    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
-    platform::SetEnvironment("ZQD", "C:");
-  }
-  std::filesystem::path PolicyPath() const {
-    return sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
-  }
-  std::filesystem::path RegionPath() const {
-    return sample_.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName));
-  }
-
-  platform::TempDir dir_;
-  fixtures::SampleInstallation sample_;
 };
 
 std::string TextAt(const std::vector<std::uint8_t>& bytes, std::size_t position, std::size_t n) {

@@ -18,25 +18,11 @@
 namespace zq::glrate {
 namespace {
 
-class Glrc5ProcessTest : public ::testing::Test {
+class Glrc5ProcessTest : public SampleProcessFixture<> {
  protected:
-  void SetUp() override {
-    const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
-    if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    sample_ = fixtures::BuildTexasSample(dir_.path(), std::filesystem::path(build) / "programs");
-    for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
-    platform::Drives() = sample_.drives;
-    platform::ReplaceTextFile(dir_.path() / "keys", {""});
-    platform::SetEnvironment("ZQ_KEYS", (dir_.path() / "keys").string());
-    platform::SetEnvironment("ZQ_TRANSCRIPT", (dir_.path() / "transcript").string());
-  }
-  void TearDown() override {
-    platform::UnsetEnvironment("ZQ_KEYS");
-    platform::UnsetEnvironment("ZQ_TRANSCRIPT");
-    platform::SetEnvironment("ZQD", "C:");
-  }
-  std::filesystem::path PolicyPath() const {
-    return sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  fixtures::SampleInstallation BuildSample(const std::filesystem::path& root,
+                                           const std::filesystem::path& programs) override {
+    return fixtures::BuildTexasSample(root, programs);
   }
   // The 0-based offset of the policy's manual-coverage record.
   static std::size_t ManualRecordAt(const std::vector<std::uint8_t>& policy) {
@@ -47,9 +33,6 @@ class Glrc5ProcessTest : public ::testing::Test {
     ADD_FAILURE() << "no manual-coverage record";
     return 0;
   }
-
-  platform::TempDir dir_;
-  fixtures::SampleInstallation sample_;
 };
 
 TEST_F(Glrc5ProcessTest, KeepsTheTexasFieldsAndHandsThemOnInItsOwnBlockLayout) {

@@ -59,9 +59,7 @@ class SampleProcessFixture : public Base {
   void SetUp() override {
     const std::string build = platform::EnvironmentValue("ZQ_BUILD_DIR");
     if (build.empty()) GTEST_SKIP() << "ZQ_BUILD_DIR is not set";
-    fixtures::SampleOptions options;
-    options.programsDirectory = std::filesystem::path(build) / "programs";
-    sample_ = fixtures::BuildSampleInstallation(dir_.path(), options);
+    sample_ = BuildSample(dir_.path(), std::filesystem::path(build) / "programs");
     for (const auto& [name, value] : sample_.environment) platform::SetEnvironment(name, value);
     platform::Drives() = sample_.drives;
     keys_ = dir_.path() / "keys";
@@ -72,6 +70,20 @@ class SampleProcessFixture : public Base {
   void TearDown() override {
     platform::UnsetEnvironment("ZQ_KEYS");
     platform::UnsetEnvironment("ZQ_TRANSCRIPT");
+    platform::SetEnvironment("ZQD", "C:");
+  }
+  // The installation the tests run on: the bundled sample, or a test's own.
+  virtual fixtures::SampleInstallation BuildSample(const std::filesystem::path& root,
+                                                   const std::filesystem::path& programs) {
+    fixtures::SampleOptions options;
+    options.programsDirectory = programs;
+    return fixtures::BuildSampleInstallation(root, options);
+  }
+  std::filesystem::path PolicyPath() const {
+    return sample_.HostPath("D:\\" + std::string(fixtures::kSamplePolicyFileName));
+  }
+  std::filesystem::path RegionPath() const {
+    return sample_.HostPath("D:\\" + std::string(fixtures::kSampleRegionFileName));
   }
 
   platform::TempDir dir_;
