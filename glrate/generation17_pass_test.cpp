@@ -55,11 +55,11 @@ PassRun RunBuild(const BuildSettings& build, const Damage& damage = {}) {
   platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript("\n"), ""));
   RaterPass pass(
       console,
-      [&](std::string_view, std::span<const std::uint8_t> block,
+      [&](std::string_view, const platform::HandOverBlock& block,
           std::span<const platform::HandedOverFile>) {
         run.chained = true;
         // As the quote program reads it: any layout it knows.
-        run.block = RaterSharedBlock::Decode(block);
+        run.block = RaterSharedBlock::Decode(block.Bytes());
       },
       build);
   run.status = pass.Run();

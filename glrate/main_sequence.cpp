@@ -292,12 +292,13 @@ void RaterPass::HandOverAndChain() {
       block_.programDrive() + platform::CheckedDosName(block_.RevisionFileName(nameNumber));
   // A program that is not there fails here, before anything is handed over.
   platform::ResolveSystemProgram(program);
-  const std::vector<std::uint8_t> bytes = block_.Encode();
+  platform::HandOverBlock handed(RaterSharedBlock::EncodedSize(block_.layout));
+  block_.EncodeInto(handed.Bytes());
   std::vector<platform::HandedOverFile> files;
   if (policyFile_.IsOpen()) files.push_back({kPolicyFileNumber, &policyFile_});
   if (multiplierFile_.IsOpen()) files.push_back({kMultiplierFileNumber, &multiplierFile_});
   console_.Finish();
-  chain_(program, bytes, files);
+  chain_(program, handed, files);
 }
 
 int RaterMain(const BuildSettings& settings) {
@@ -314,7 +315,7 @@ int RaterMain(const BuildSettings& settings) {
   platform::Console& console = *consoleMade;
   RaterPass pass(
       console,
-      [](std::string_view program, std::span<const std::uint8_t> block,
+      [](std::string_view program, const platform::HandOverBlock& block,
          std::span<const platform::HandedOverFile> files) {
         platform::ChainTo(program, block, files);
       },

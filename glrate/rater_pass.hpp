@@ -25,7 +25,7 @@ namespace zq::glrate {
 // The chain at the end of the pass: platform::ChainTo in the program;
 // tests record what would be handed over.
 using ChainFunction =
-    std::function<void(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
+    std::function<void(std::string_view dosProgramPath, const platform::HandOverBlock& block,
                        std::span<const platform::HandedOverFile> files)>;
 
 // File numbers the chained program receives. They must not change: the

@@ -78,11 +78,11 @@ class RaterPassTest : public ::testing::Test {
         platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
     chained_ = Chained{};
     pass_ = std::make_unique<RaterPass>(
-        *console_, [this](std::string_view program, std::span<const std::uint8_t> block,
+        *console_, [this](std::string_view program, const platform::HandOverBlock& block,
                           std::span<const platform::HandedOverFile> files) {
           chained_.called = true;
           chained_.program = std::string(program);
-          chained_.block = RaterSharedBlock::Decode(block);
+          chained_.block = RaterSharedBlock::Decode(block.Bytes());
           for (const platform::HandedOverFile& f : files) {
             chained_.files.push_back({f.fileNumber, f.file->RecordLength(),
                                       platform::DescriptorTarget(f.file->Descriptor())});
@@ -644,7 +644,7 @@ TEST_F(RaterPassTest, TheBuildsSettingsNameTheStepsOfTheMainSequence) {
       platform::MakeScriptBackend(platform::ParseKeyScript(""), ""));
   RaterPass pass(
       *console_,
-      [this](std::string_view, std::span<const std::uint8_t>,
+      [this](std::string_view, const platform::HandOverBlock&,
              std::span<const platform::HandedOverFile>) { chained_.called = true; },
       kSettingsOnlyBuild);
   EXPECT_EQ(pass.Run(), platform::kExitNormal) << pass.errorDetail();

@@ -533,27 +533,35 @@ const BlockLayout* KnownLayout(std::uint16_t version) {
 }  // namespace
 
 std::size_t RaterSharedBlock::EncodedSize(const BlockLayout& layout) {
-  // Measured once per layout.
-  static const std::array<std::size_t, kBlockLayouts.size()> sizes = [] {
-    std::array<std::size_t, kBlockLayouts.size()> s{};
-    for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) s[i] = MeasuredSize(kBlockLayouts[i]);
-    return s;
-  }();
+  // Measured once per layout, and only for a layout asked for: measuring
+  // walks a whole block.
+  static std::array<std::size_t, kBlockLayouts.size()> sizes{};
   for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) {
-    if (kBlockLayouts[i] == layout) return sizes[i];
+    if (kBlockLayouts[i] != layout) continue;
+    if (sizes[i] == 0) sizes[i] = MeasuredSize(layout);
+    return sizes[i];
   }
   return MeasuredSize(layout);
 }
 
 std::vector<std::uint8_t> RaterSharedBlock::Encode() const {
-  const std::size_t size = EncodedSize(layout);
   // Zero-filled: the room behind each text and the unused rating rows stay 0.
-  std::vector<std::uint8_t> out(size);
+  std::vector<std::uint8_t> out(EncodedSize(layout));
+  EncodeInto(out);
+  return out;
+}
+
+void RaterSharedBlock::EncodeInto(std::span<std::uint8_t> out) const {
+  const std::size_t size = EncodedSize(layout);
+  if (out.size() != size) {
+    throw DosError(dos_error::kIllegalFunctionCall,
+                   "shared block room of " + std::to_string(out.size()) + " bytes, the layout takes " +
+                       std::to_string(size));
+  }
   formats::EncodeFixed16(out.data(), layout.version);
   formats::EncodeFixed32(out.data() + 2, static_cast<std::uint32_t>(size));
   Writer w(out.data() + kPreambleSize);
   VisitMembers(w, *this);
-  return out;
 }
 
 RaterSharedBlock RaterSharedBlock::Decode(std::span<const std::uint8_t> bytes) {

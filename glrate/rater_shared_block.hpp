@@ -249,6 +249,9 @@ struct RaterSharedBlock {
   // In the block's layout. A text longer than its capacity is DosError 6
   // (it would not survive).
   std::vector<std::uint8_t> Encode() const;
+  // The same into `out`, of EncodedSize(layout) zero bytes (DosError 5 for
+  // another size).
+  void EncodeInto(std::span<std::uint8_t> out) const;
   // A block of any layout of kBlockLayouts, or only of `expected`. DosError
   // 62 for a short or long block, DosError 5 for another version.
   static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes);

@@ -35,10 +35,10 @@ class RatingTablesStartUpTest : public ::testing::Test {
     chained_ = false;
     pass_ = std::make_unique<RaterPass>(
         *console_,
-        [this](std::string_view, std::span<const std::uint8_t> block,
+        [this](std::string_view, const platform::HandOverBlock& block,
                std::span<const platform::HandedOverFile>) {
           chained_ = true;
-          received_ = RaterSharedBlock::Decode(block);
+          received_ = RaterSharedBlock::Decode(block.Bytes());
         },
         settings);
     return pass_->Run();

@@ -50,11 +50,11 @@ PassRun RunBuild(const BuildSettings& build,
   platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
   RaterPass pass(
       console,
-      [&](std::string_view program, std::span<const std::uint8_t> block,
+      [&](std::string_view program, const platform::HandOverBlock& block,
           std::span<const platform::HandedOverFile>) {
         run.chained = true;
         run.program = std::string(program);
-        run.block = RaterSharedBlock::Decode(block);
+        run.block = RaterSharedBlock::Decode(block.Bytes());
       },
       build);
   run.status = pass.Run();

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -22,18 +23,6 @@ void ClearCloseOnExec(int fd) {
   const int flags = ::fcntl(fd, F_GETFD);
   if (flags < 0 || ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) < 0) {
     ThrowErrno(errno, "hand over", "descriptor " + std::to_string(fd));
-  }
-}
-
-void WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "write", "shared block");
-    }
-    done += static_cast<std::size_t>(put);
   }
 }
 
@@ -60,15 +49,35 @@ std::string OpenFilesText(std::span<const HandedOverFile> files) {
   return text;
 }
 
-void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
+HandOverBlock::HandOverBlock(std::size_t size) : size_(size) {
+  fd_ = ::memfd_create("ZQSHARED", 0);
+  if (fd_ < 0) ThrowErrno(errno, "create", "shared block");
+  if (size_ == 0) return;
+  // Mapped rather than written: the room is zero already, and the block is
+  // encoded straight into the pages the next program reads.
+  void* map = MAP_FAILED;
+  if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
+    map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  }
+  if (map == MAP_FAILED) {
+    const int err = errno;
+    ::close(fd_);
+    ThrowErrno(err, "create", "shared block");
+  }
+  data_ = static_cast<std::uint8_t*>(map);
+}
+
+HandOverBlock::~HandOverBlock() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
              std::span<const HandedOverFile> files) {
   const std::filesystem::path host = ResolveSystemProgram(dosProgramPath);
 
-  // The block lives in an anonymous file that the next program inherits.
-  const int blockFd = ::memfd_create("ZQSHARED", 0);
-  if (blockFd < 0) ThrowErrno(errno, "create", "shared block");
-  WriteAll(blockFd, block);
-  ::lseek(blockFd, 0, SEEK_SET);
+  // The block's anonymous file is inherited by the next program.
+  const int blockFd = block.Descriptor();
   for (const HandedOverFile& f : files) {
     if (f.file != nullptr && f.file->IsOpen()) ClearCloseOnExec(f.file->Descriptor());
   }
@@ -82,10 +91,19 @@ void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> bloc
   char* argv[] = {name.data(), nullptr};
   ::execv(host.c_str(), argv);
   const int err = errno;
-  ::close(blockFd);
   UnsetEnvironment(kSharedBlockVariable);
   UnsetEnvironment(kOpenFilesVariable);
   ThrowErrno(err, "chain to", host.string());
+}
+
+void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
+             std::span<const HandedOverFile> files) {
+  // The program is looked for first: a missing one fails before the block
+  // is made.
+  ResolveSystemProgram(dosProgramPath);
+  HandOverBlock handed(block.size());
+  std::copy(block.begin(), block.end(), handed.Bytes().begin());
+  ChainTo(dosProgramPath, handed, files);
 }
 
 RecordFile* HandOver::File(int fileNumber) {

@@ -26,9 +26,33 @@ struct HandedOverFile {
 // The ZQ_OPEN_FILES text for the files: "2:5:640,4:6:384".
 std::string OpenFilesText(std::span<const HandedOverFile> files);
 
+// The block a program hands over, made in place in the anonymous file the
+// chained program inherits: written once, where it is read, and never
+// copied. Its room starts as zero bytes.
+class HandOverBlock {
+ public:
+  // DosError when the anonymous file cannot be made.
+  explicit HandOverBlock(std::size_t size);
+  HandOverBlock(const HandOverBlock&) = delete;
+  HandOverBlock& operator=(const HandOverBlock&) = delete;
+  ~HandOverBlock();
+
+  std::span<std::uint8_t> Bytes() { return {data_, size_}; }
+  std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Replaces the process with the system program named by a DOS path
 // (resolved as ResolveSystemProgram does). Returns only by DosError, raised
 // before anything is handed over when the program cannot be found.
+[[noreturn]] void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
+                          std::span<const HandedOverFile> files);
+// The same for a block made elsewhere: it is copied into a HandOverBlock.
 [[noreturn]] void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
                           std::span<const HandedOverFile> files);
 

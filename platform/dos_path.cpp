@@ -1,6 +1,7 @@
 #include "platform/dos_path.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +46,7 @@ void ApplyComponents(std::vector<std::string>& parts, std::string_view rest) {
 // case, or "". Read with readdir and compared in place: a directory that a
 // load fills is searched for every new name, and a path object an entry
 // would cost more than the comparison.
-std::string EntryIgnoringCase(const std::filesystem::path& directory, std::string_view part) {
+std::string EntryIgnoringCase(const std::string& directory, std::string_view part) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return {};
   std::string found;
@@ -223,25 +224,28 @@ std::filesystem::path DriveMap::HostPath(std::string_view dosPath) const {
 }
 
 std::filesystem::path DriveMap::HostPath(const DosPath& path) const {
-  std::filesystem::path host = Root(path.drive);
+  // Built as one string with one stat per existing component: a path
+  // object per step would parse the whole path again at every step.
+  std::string host = Root(path.drive).native();
   bool exists = true;
   for (const std::string& part : path.components) {
-    std::string chosen;
+    if (!host.empty() && host.back() != '/') host += '/';
+    const std::size_t start = host.size();
     if (exists) {
-      std::error_code ec;
-      if (std::filesystem::exists(host / part, ec)) {
-        chosen = part;
-      } else {
-        chosen = EntryIgnoringCase(host, part);
+      host += part;
+      struct stat status;
+      if (::stat(host.c_str(), &status) == 0) continue;
+      host.resize(start);
+      const std::string chosen = EntryIgnoringCase(host, part);
+      if (!chosen.empty()) {
+        host += chosen;
+        continue;
       }
-    }
-    if (chosen.empty()) {
       exists = false;
-      chosen = AsciiUpper(part);
     }
-    host /= chosen;
+    host += AsciiUpper(part);
   }
-  return host;
+  return std::filesystem::path(std::move(host));
 }
 
 void DriveMap::ExportToEnvironment() const {
