@@ -92,6 +92,11 @@ void RecordFile::Get(std::int64_t recordNumber, std::span<std::uint8_t> record) 
 }
 
 void RecordFile::GetRecords(std::int64_t recordNumber, std::span<std::uint8_t> records) const {
+  ReadRecords(recordNumber, records);
+}
+
+std::size_t RecordFile::ReadRecords(std::int64_t recordNumber,
+                                    std::span<std::uint8_t> records) const {
   CheckOpen();
   if (recordNumber < 1) {
     throw DosError(dos_error::kBadRecordNumber, "record " + std::to_string(recordNumber));
@@ -110,6 +115,7 @@ void RecordFile::GetRecords(std::int64_t recordNumber, std::span<std::uint8_t> r
     done += static_cast<std::size_t>(got);
   }
   std::fill(records.begin() + static_cast<std::ptrdiff_t>(done), records.end(), 0);
+  return done;
 }
 
 std::vector<std::uint8_t> RecordFile::Get(std::int64_t recordNumber) const {

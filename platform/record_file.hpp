@@ -48,6 +48,8 @@ class RecordFile {
   // (whole records), in one read; past the end of the file they read as
   // zeros, as Get's do.
   void GetRecords(std::int64_t recordNumber, std::span<std::uint8_t> records) const;
+  // GetRecords, telling how many of the bytes the file held.
+  std::size_t ReadRecords(std::int64_t recordNumber, std::span<std::uint8_t> records) const;
   void Put(std::int64_t recordNumber, std::span<const std::uint8_t> record);
 
   // Cuts the file to the given number of records.

@@ -1,6 +1,9 @@
 // The backend of unattended runs: keys from a script, the screen written to
 // a transcript at every wait for a key and at the end.
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -27,11 +30,22 @@ class ScriptBackend : public ConsoleBackend {
  private:
   void Snapshot(const Screen& screen, const char* when) {
     if (transcriptPath_.empty()) return;
-    std::ofstream out(transcriptPath_, std::ios::app | std::ios::binary);
-    out << "--- screen " << ++snapshots_ << " (" << when << ")\n";
+    std::string text = "--- screen " + std::to_string(++snapshots_) + " (" + when + ")\n";
     for (const std::string& row : screen.Text()) {
-      out << TrimRight(row) << '\n';
+      text += TrimRight(row);
+      text += '\n';
     }
+    // Appended in one write; a transcript that cannot be written is left
+    // out, as the run does not depend on it.
+    const int fd = ::open(transcriptPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+    ::close(fd);
   }
   std::vector<Key> keys_;
   std::size_t next_ = 0;
