@@ -1,6 +1,7 @@
 #include "glrate/rater_shared_block.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "formats/coding.hpp"
@@ -304,11 +305,13 @@ class Measurer {
 
 // Writes straight into the block's buffer, which is zero-filled and sized
 // beforehand: one pass, no growth.
+// Writes into zero room and leaves zero values unwritten: a page of the
+// block that holds only zeros is then never touched.
 class Writer {
  public:
   explicit Writer(std::uint8_t* out) : out_(out) {}
   void Int(const std::int16_t& v) {
-    formats::EncodeInt16(out_, v);
+    if (v != 0) formats::EncodeInt16(out_, v);
     out_ += 2;
   }
   template <typename Range>
@@ -320,12 +323,15 @@ class Writer {
     for (const float v : a) Real(v);
   }
   void Real(const float& v) {
-    formats::EncodeReal(out_, v);
+    if (std::bit_cast<std::uint32_t>(v) != 0) formats::EncodeReal(out_, v);
     out_ += 4;
   }
-  void Byte(const std::uint8_t& v) { *out_++ = v; }
+  void Byte(const std::uint8_t& v) {
+    if (v != 0) *out_ = v;
+    ++out_;
+  }
   void Int32(const std::int32_t& v) {
-    formats::EncodeInt32(out_, v);
+    if (v != 0) formats::EncodeInt32(out_, v);
     out_ += 4;
   }
   void RatingRows(const formats::NyRatingRows& rows) {
@@ -348,15 +354,19 @@ class Writer {
   }
   void Text(const std::string& text, std::size_t capacity) {
     CheckFits(text, capacity);
-    *out_ = static_cast<std::uint8_t>(text.size());
-    std::memcpy(out_ + 1, text.data(), text.size());
+    if (!text.empty()) {
+      *out_ = static_cast<std::uint8_t>(text.size());
+      std::memcpy(out_ + 1, text.data(), text.size());
+    }
     out_ += 1 + capacity;
   }
   // A text longer than a length byte can count: a 16-bit length.
   void LongText(const std::string& text, std::size_t capacity) {
     CheckFits(text, capacity);
-    formats::EncodeFixed16(out_, static_cast<std::uint16_t>(text.size()));
-    std::memcpy(out_ + 2, text.data(), text.size());
+    if (!text.empty()) {
+      formats::EncodeFixed16(out_, static_cast<std::uint16_t>(text.size()));
+      std::memcpy(out_ + 2, text.data(), text.size());
+    }
     out_ += 2 + capacity;
   }
   template <std::size_t N>

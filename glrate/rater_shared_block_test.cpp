@@ -1,11 +1,13 @@
 #include "glrate/rater_shared_block.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "formats/coding.hpp"
 #include "platform/dos_error.hpp"
+#include "platform/chain.hpp"
 #include "platform/dos_error_testing.hpp"
 
 namespace zq::glrate {
@@ -103,6 +105,21 @@ TEST(RaterSharedBlockTest, RoundTripKeepsEveryMember) {
   ASSERT_EQ(bytes.size(), RaterSharedBlock::EncodedSize());
   EXPECT_EQ(RaterSharedBlock::Decode(bytes), block);
   EXPECT_EQ(RaterSharedBlock::Decode(bytes).Encode(), bytes);
+}
+
+TEST(RaterSharedBlockTest, EncodedInPlaceItIsReadAsEncodedIntoMemory) {
+  const RaterSharedBlock block = SampleBlock();
+  const std::vector<std::uint8_t> bytes = block.Encode();
+  platform::HandOverBlock handed(RaterSharedBlock::EncodedSize());
+  block.EncodeInto(handed.Bytes());
+  // What the next program reads through the descriptor it inherits.
+  std::vector<std::uint8_t> read(bytes.size() + 1);
+  ASSERT_EQ(::pread(handed.Descriptor(), read.data(), read.size(), 0),
+            static_cast<ssize_t>(bytes.size()));
+  read.pop_back();
+  EXPECT_EQ(read, bytes);
+  std::vector<std::uint8_t> tooSmall(bytes.size() - 1);
+  EXPECT_THROW(block.EncodeInto(tooSmall), DosError);
 }
 
 TEST(RaterSharedBlockTest, LayoutIsFixed) {

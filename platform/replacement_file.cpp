@@ -65,7 +65,11 @@ int ReplacementFile::Create(const std::filesystem::path& target, ReadOnly readOn
     // The owner first (a change of owner clears set-id bits), then the
     // mode. Another station's user may own the file: then at least its
     // group. What the file system refuses is left as made.
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+    // Nothing to change when the new file has them already.
+    struct stat made {};
+    const bool owned = ::fstat(fd, &made) == 0 && made.st_uid == original.st_uid &&
+                       made.st_gid == original.st_gid;
+    if (!owned && ::fchown(fd, original.st_uid, original.st_gid) != 0) {
       [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
     }
     [[maybe_unused]] const int moded = ::fchmod(fd, original.st_mode & 07777);
@@ -164,8 +168,13 @@ void ReplaceFilesTogether(std::span<const FileContents> files) {
   for (std::size_t i = 0; i + 1 < count; ++i) {
     if (!made[i]->Replaces()) continue;
     const std::filesystem::path second = KeptPathFor(files[i].hostPath);
-    ::unlink(second.c_str());
-    if (::link(files[i].hostPath.c_str(), second.c_str()) == 0) kept[i] = second;
+    // One left by an earlier run is taken over.
+    int linked = ::link(files[i].hostPath.c_str(), second.c_str());
+    if (linked != 0 && errno == EEXIST) {
+      ::unlink(second.c_str());
+      linked = ::link(files[i].hostPath.c_str(), second.c_str());
+    }
+    if (linked == 0) kept[i] = second;
   }
   auto dropKept = [&] {
     for (const std::filesystem::path& second : kept)

@@ -199,6 +199,14 @@ TEST_F(TogetherTest, NoFailedCallLeavesOneFileNewAndTheOtherOld) {
   EXPECT_EQ(Left(), names_);
 }
 
+TEST_F(TogetherTest, ASecondNameLeftByAnEarlierRunIsTakenOverAndGoes) {
+  WriteOld();
+  ReplaceFile(KeptPathFor(paths_[0]), Bytes{9});
+  ReplaceBoth();
+  EXPECT_TRUE(New());
+  EXPECT_EQ(Left(), names_);
+}
+
 TEST_F(TogetherTest, AFailedRenameThatCannotBePutBackIsSettledAtTheNextStart) {
   WriteOld();
   {
