@@ -12,12 +12,24 @@ if(ZQ_STATIC_PASSES)
   set(CMAKE_REQUIRED_LIBRARIES ncursesw tinfo)
   check_cxx_source_compiles("#include <curses.h>\nint main() { return initscr() == nullptr; }"
                             ZQ_CAN_LINK_STATIC_PIE)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
   unset(CMAKE_REQUIRED_LIBRARIES)
+  # Its relocations packed (RELR), the program reads a table of a few
+  # hundred bytes at start rather than one of a hundred kilobytes. Run to
+  # be sure: the C library must apply them itself.
+  if(ZQ_CAN_LINK_STATIC_PIE)
+    include(CheckCXXSourceRuns)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+    check_cxx_source_runs("static int x = 1; static int* p = &x; int main() { return *p - 1; }"
+                          ZQ_CAN_PACK_RELOCATIONS)
+  endif()
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 function(zq_link_for_startup target)
   if(ZQ_STATIC_PASSES AND ZQ_CAN_LINK_STATIC_PIE)
     target_link_options(${target} PRIVATE -static-pie)
+    if(ZQ_CAN_PACK_RELOCATIONS)
+      target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
   else()
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
