@@ -98,9 +98,6 @@ void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
 
 void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
              std::span<const HandedOverFile> files) {
-  // The program is looked for first: a missing one fails before the block
-  // is made.
-  ResolveSystemProgram(dosProgramPath);
   HandOverBlock handed(block.size());
   std::copy(block.begin(), block.end(), handed.Bytes().begin());
   ChainTo(dosProgramPath, handed, files);
