@@ -7,6 +7,7 @@
 #include "fixtures/policy_fixture.hpp"
 #include "formats/coding.hpp"
 #include "glrate/policy_pass.hpp"
+#include "glrate/stored_policy_block_test_support.hpp"
 #include "platform/ascii_text.hpp"
 
 namespace zq::glrate {
@@ -15,19 +16,12 @@ namespace {
 using formats::CoverageLineRecord;
 using formats::PolicyWorkFile;
 
-constexpr int kLob = 7;
+constexpr int kLob = kStoredPolicyLob;
 
 class BlockPolicyValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    block_.parameterIntegers[3] = kLob;
-    block_.parameterStrings[0] = "A";
-    block_.regionStrings[8] = "01";
-    block_.productTable[kLob][0] = 1;
-    block_.thirdWorksheetRow = -1;
-    block_.revisionId = "GL0194";
-    block_.passRegisters[kRegisterRecordMarker] = 1;
-    block_.policy.header.headerInts[8] = 640;
+    PrepareStoredPolicyBlock(block_, "GL0194");
     // Transaction 1: status refresh steps 2 and 3.
     block_.transactionCode = 1;
     tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};

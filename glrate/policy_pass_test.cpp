@@ -7,6 +7,7 @@
 #include "formats/policy_work_file.hpp"
 #include "glrate/numerics.hpp"
 #include "glrate/policy_level_steps.hpp"
+#include "glrate/stored_policy_block_test_support.hpp"
 #include "platform/dos_error.hpp"
 #include "platform/dos_path.hpp"
 #include "platform/record_file.hpp"
@@ -21,7 +22,7 @@ using formats::PolicyRecordBuffer;
 using formats::PolicyWorkFile;
 namespace dos_error = platform::dos_error;
 
-constexpr int kLob = 7;
+constexpr int kLob = kStoredPolicyLob;
 
 // The package rows of the program data: entry 0 uses rows 0-2, entry 1
 // rows 6-8; element (6, 0) makes entries 0 and 1 the package.
@@ -37,15 +38,8 @@ PolicyPassTables SampleTables() {
 class PolicyPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    block_.parameterIntegers[3] = kLob;
-    block_.parameterStrings[0] = "A";
-    block_.regionStrings[8] = "01";
-    block_.productTable[kLob][0] = 1;  // a stored policy
+    PrepareStoredPolicyBlock(block_, "GL0194");
     block_.productTable[kLob][5] = 0;  // the status refresh is allowed
-    block_.thirdWorksheetRow = -1;
-    block_.revisionId = "GL0194";
-    block_.passRegisters[kRegisterRecordMarker] = 1;
-    block_.policy.header.headerInts[8] = 640;
     options_.linesPerSubline = {1, 1, 1};
   }
 

@@ -11,6 +11,7 @@
 #include "glrate/policy_pass.hpp"
 #include "glrate/rater_pass.hpp"
 #include "glrate/state_steps.hpp"
+#include "glrate/stored_policy_block_test_support.hpp"
 
 namespace zq::glrate {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using formats::ManualLinesRecord;
 using formats::PolicyWorkFile;
 
-constexpr int kLob = 7;
+constexpr int kLob = kStoredPolicyLob;
 constexpr std::size_t kManualIndex = 7;  // records[7] is record 9, the manual coverages
 
 std::string Label(std::string_view text) {
@@ -30,14 +31,7 @@ std::string Label(std::string_view text) {
 class StatePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    block_.parameterIntegers[3] = kLob;
-    block_.parameterStrings[0] = "A";
-    block_.regionStrings[8] = "01";
-    block_.productTable[kLob][0] = 1;
-    block_.thirdWorksheetRow = -1;
-    block_.revisionId = "GL0194";
-    block_.passRegisters[3] = 1;
-    block_.policy.header.headerInts[8] = 640;
+    PrepareStoredPolicyBlock(block_, "GL0194");
     tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
     for (auto& row : tables_.rateFactorTable3) row.fill(1.0f);
     options_.linesPerSubline = {1, 1, 1};

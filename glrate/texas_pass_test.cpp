@@ -13,6 +13,7 @@
 #include "formats/single_module_policy_records.hpp"
 #include "glrate/policy_pass.hpp"
 #include "glrate/rater_pass.hpp"
+#include "glrate/stored_policy_block_test_support.hpp"
 #include "platform/screen.hpp"
 
 namespace zq::glrate {
@@ -21,7 +22,7 @@ namespace {
 using formats::ManualLinesRecord;
 using formats::PolicyWorkFile;
 
-constexpr int kLob = 7;
+constexpr int kLob = kStoredPolicyLob;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -41,14 +42,7 @@ formats::CarriedBytes<115> StoredTail() {
 class TexasPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    block_.parameterIntegers[3] = kLob;
-    block_.parameterStrings[0] = "A";
-    block_.regionStrings[8] = "01";
-    block_.productTable[kLob][0] = 1;
-    block_.thirdWorksheetRow = -1;
-    block_.revisionId = "TX0692";
-    block_.passRegisters[kRegisterRecordMarker] = 1;
-    block_.policy.header.headerInts[8] = 640;
+    PrepareStoredPolicyBlock(block_, "TX0692");
     tables_.packageRowTable = {{{0, 0, 1, 0}, {6, 0, 3, 0}, {}, {}, {}, {}, {1, 0, 0, 0}}};
     for (auto& row : tables_.rateFactorTable3) row.fill(1.0f);
     tables_.savingWord = "Saving";
