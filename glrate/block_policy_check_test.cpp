@@ -16,7 +16,6 @@ namespace {
 using formats::CoverageLineRecord;
 using formats::PolicyWorkFile;
 
-constexpr int kLob = kStoredPolicyLob;
 
 class BlockPolicyValuesTest : public ::testing::Test {
  protected:

@@ -22,7 +22,6 @@ namespace {
 using formats::ManualLinesRecord;
 using formats::PolicyWorkFile;
 
-constexpr int kLob = kStoredPolicyLob;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
