@@ -1,8 +1,8 @@
 // The main sequence of the pass and its hand-over.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <system_error>
 
@@ -308,8 +308,8 @@ int RaterMain(const BuildSettings& settings) {
   } catch (const DosError& e) {
     // No console, no error screen: an unattended run whose keys file is
     // missing says so and ends as through the error handler.
-    std::cerr << settings.dosName << ": the keys of ZQ_KEYS cannot be read: " << e.what()
-              << " (error " << e.code() << ")\n";
+    std::fprintf(stderr, "%s: the keys of ZQ_KEYS cannot be read: %s (error %d)\n",
+                 std::string(settings.dosName).c_str(), e.what(), e.code());
     return platform::kExitErrorHandler;
   }
   platform::Console& console = *consoleMade;
@@ -323,7 +323,8 @@ int RaterMain(const BuildSettings& settings) {
   const int status = pass.Run(/*receiveHandOver=*/true);
   console.Finish();
   if (!pass.errorDetail().empty()) {
-    std::cerr << settings.dosName << ": " << pass.errorDetail() << "\n";
+    std::fprintf(stderr, "%s: %s\n", std::string(settings.dosName).c_str(),
+                 pass.errorDetail().c_str());
   }
   return status;
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "platform/dos_error.hpp"
@@ -85,7 +84,6 @@ void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
   SetEnvironment(kOpenFilesVariable, OpenFilesText(files));
   Drives().ExportToEnvironment();
 
-  std::cout.flush();
   std::fflush(nullptr);
   std::string name(dosProgramPath);
   char* argv[] = {name.data(), nullptr};

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <iterator>
 
 #include "platform/screen.hpp"
 #include "platform/text_file.hpp"
@@ -34,7 +32,8 @@ std::unique_ptr<ConsoleBackend> MakeBackendFromEnvironment() {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(keysFile);
     script.assign(bytes.begin(), bytes.end());
   } else {
-    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = ReadToEnd(STDIN_FILENO, "standard input");
+    script.assign(bytes.begin(), bytes.end());
   }
   return MakeScriptBackend(ParseKeyScript(script), transcript != nullptr ? transcript : "");
 }

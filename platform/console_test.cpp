@@ -1,12 +1,97 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/environment.hpp"
 #include "platform/screen.hpp"
+#include "platform/temp_dir.hpp"
+#include "platform/text_file.hpp"
 
 namespace zq::platform {
 namespace {
+
+// A standard descriptor put on a file for the test's time.
+class Redirected {
+ public:
+  Redirected(int fd, const std::filesystem::path& path, int flags) : fd_(fd), saved_(::dup(fd)) {
+    std::fflush(stdout);
+    const int opened = ::open(path.c_str(), flags, 0644);
+    ::dup2(opened, fd_);
+    ::close(opened);
+  }
+  ~Redirected() {
+    std::fflush(stdout);
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+
+ private:
+  int fd_;
+  int saved_;
+};
+
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    if (value != nullptr) {
+      SetEnvironment(name, value);
+    } else {
+      UnsetEnvironment(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (had_) {
+      SetEnvironment(name_, old_);
+    } else {
+      UnsetEnvironment(name_);
+    }
+  }
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(ConsoleTest, AnEmptyKeysSettingTakesTheKeysFromStandardInput) {
+  const TempDir dir;
+  ReplaceFile(dir.path() / "keys", std::vector<std::uint8_t>{'a', 'b', '{', 'F', '1', '}'}, false);
+  const ScopedVariable keys("ZQ_KEYS", "");
+  const ScopedVariable transcript("ZQ_TRANSCRIPT", nullptr);
+  const Redirected input(STDIN_FILENO, dir.path() / "keys", O_RDONLY);
+  Console console(MakeBackendFromEnvironment());
+  EXPECT_EQ(console.ReadKey(), Key::Char('a'));
+  EXPECT_EQ(console.ReadKey(), Key::Char('b'));
+  EXPECT_EQ(console.ReadKey(), Key::Function(1));
+  EXPECT_THROW(console.ReadKey(), ScriptExhausted);
+}
+
+TEST(ConsoleTest, ThePlainTerminalPrintsAChangedScreenOnceAndReadsKeysByTheLine) {
+  const TempDir dir;
+  ReplaceFile(dir.path() / "typed", std::vector<std::uint8_t>{'x', '\n', 'y', 'z'}, false);
+  std::unique_ptr<ConsoleBackend> backend = MakePlainTerminalBackend();
+  Screen screen;
+  screen.PrintLine("READY");
+  std::vector<Key> keys;
+  {
+    const Redirected input(STDIN_FILENO, dir.path() / "typed", O_RDONLY);
+    const Redirected output(STDOUT_FILENO, dir.path() / "shown", O_WRONLY | O_CREAT | O_TRUNC);
+    for (int i = 0; i < 5; ++i) keys.push_back(backend->ReadKey(screen));
+    EXPECT_THROW(backend->ReadKey(screen), ScriptExhausted);
+  }
+  const std::vector<Key> expected = {Key::Char('x'), Key{KeyCode::kEnter, 0}, Key::Char('y'),
+                                     Key::Char('z'), Key{KeyCode::kEnter, 0}};
+  EXPECT_EQ(keys, expected);
+  // The unchanged screen is not printed again, and its blank rows not at all.
+  EXPECT_EQ(ReadTextLines(dir.path() / "shown"), std::vector<std::string>{"READY"});
+}
 
 TEST(ConsoleTest, ScriptRunsOutAndFunctionKeysTypeTheirText) {
   Console console(MakeScriptBackend(ParseKeyScript("{F1}"), ""));

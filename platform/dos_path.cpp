@@ -224,9 +224,20 @@ std::filesystem::path DriveMap::HostPath(std::string_view dosPath) const {
 }
 
 std::filesystem::path DriveMap::HostPath(const DosPath& path) const {
-  // Built as one string with one stat per existing component: a path
-  // object per step would parse the whole path again at every step.
+  // Built as one string: a path object per step would parse the whole path
+  // again at every step. A path that stands as written (the usual case) is
+  // found with one stat; otherwise each component is looked for in turn.
   std::string host = Root(path.drive).native();
+  if (!path.components.empty()) {
+    const std::size_t rootSize = host.size();
+    for (const std::string& part : path.components) {
+      if (!host.empty() && host.back() != '/') host += '/';
+      host += part;
+    }
+    struct stat status;
+    if (::stat(host.c_str(), &status) == 0) return std::filesystem::path(std::move(host));
+    host.resize(rootSize);
+  }
   bool exists = true;
   for (const std::string& part : path.components) {
     if (!host.empty() && host.back() != '/') host += '/';

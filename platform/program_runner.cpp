@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 
 #include "platform/ascii_text.hpp"
@@ -149,10 +148,7 @@ std::uint64_t ProgramImageEnd(const unsigned char* head, std::size_t got) {
 // whatever program stands in front of it as its stub. The record stands in
 // the last 22 bytes plus the longest comment, and behind the program's own
 // image: only those bytes are read.
-bool EndsInZipArchive(int fd, std::uint64_t imageEnd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
+bool EndsInZipArchive(int fd, std::uint64_t size, std::uint64_t imageEnd) {
   if (size < kEndRecord) return false;
   std::uint64_t start =
       size > kEndRecord + kLongestComment ? size - kEndRecord - kLongestComment : 0;
@@ -180,11 +176,14 @@ bool EndsInZipArchive(int fd, std::uint64_t imageEnd) {
 }  // namespace
 
 bool IsSystemProgram(const std::filesystem::path& hostPath) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(hostPath, ec)) return false;
   if (::access(hostPath.c_str(), X_OK) != 0) return false;
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    ::close(fd);
+    return false;
+  }
   unsigned char head[kHeadBytes];
   ssize_t got = 0;
   do {
@@ -194,7 +193,8 @@ bool IsSystemProgram(const std::filesystem::path& hostPath) {
       got >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
   // An archive is never run, even behind a stub that is a program itself.
   const bool archive =
-      elf && EndsInZipArchive(fd, ProgramImageEnd(head, static_cast<std::size_t>(got)));
+      elf && EndsInZipArchive(fd, static_cast<std::uint64_t>(status.st_size),
+                              ProgramImageEnd(head, static_cast<std::size_t>(got)));
   ::close(fd);
   return elf && !archive;
 }
@@ -231,7 +231,8 @@ int RunProgram(const CommandLine& command) {
   }
   const int outFd = OpenRedirect(command);
   if (!isProgram) {
-    std::cout.flush();
+    // Output written through the standard streams sits in stdout's buffer.
+    std::fflush(stdout);
     const int status = gArchiveRunner(host, command.arguments, outFd >= 0 ? outFd : STDOUT_FILENO);
     if (outFd >= 0) ::close(outFd);
     return status;
@@ -252,7 +253,6 @@ int RunProgram(const CommandLine& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  std::cout.flush();
   std::fflush(stdout);
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data());

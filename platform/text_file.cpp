@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 #include "platform/ascii_text.hpp"
@@ -37,6 +36,17 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath) {
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, "open", hostPath.string());
+  try {
+    std::vector<std::uint8_t> bytes = ReadToEnd(fd, hostPath.string());
+    ::close(fd);
+    return bytes;
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+std::vector<std::uint8_t> ReadToEnd(int fd, const std::string& name) {
   struct stat st {};
   const std::size_t expected =
       ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
@@ -50,15 +60,12 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath) {
     const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ThrowErrno(err, "read", hostPath.string());
+      ThrowErrno(errno, "read", name);
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
     if (expected > 0 && done == expected) break;
   }
-  ::close(fd);
   bytes.resize(done);
   return bytes;
 }

@@ -32,6 +32,9 @@ void ReplaceTextFile(const std::filesystem::path& hostPath, const std::vector<st
 
 // The whole file; DosError 53 when it is missing.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& hostPath);
+// An open descriptor read to its end (a file, a pipe); it stays open. `name`
+// is the one an error names.
+std::vector<std::uint8_t> ReadToEnd(int fd, const std::string& name);
 
 // Sequential item reads over the lines of a text file (INPUT # and LINE
 // INPUT #): an item ends at a comma or the line end, leading blanks are
