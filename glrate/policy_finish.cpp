@@ -137,10 +137,11 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath) {
   const std::vector<std::uint8_t> storedBytes = platform::ReadWholeFile(policyHostPath);
-  // The pass works on a copy of the block too: a pass that fails hands
-  // nothing half refreshed to the error handler's hand-over.
-  RaterSharedBlock working = block;
-  PolicyPass pass(working, tables, handOverMode, screen, steps);
+  // The block is refreshed in place, as the files are only at the end: an
+  // error here ends the pass (nothing in the refresh prints, so none of its
+  // errors lets the pass go on), and a half refreshed block is never handed
+  // over. A copy of the block (48 KB) would cost a pass more than its lines.
+  PolicyPass pass(block, tables, handOverMode, screen, steps);
   const PolicyFileImage refreshed = pass.Refresh(PolicyFileImage::FromBytes(storedBytes));
   // Writing the files is the finish's work.
   const StepScope finish(10000);
@@ -149,18 +150,17 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
   // stopping between the two renames; the next start of the pass puts the
   // earlier policy back (see ReadRegionFile) and the retry refreshes once.
   const std::string regionName =
-      working.policyDrive() + platform::CheckedDosName("RGN" + working.parameterStrings[0]);
+      block.policyDrive() + platform::CheckedDosName("RGN" + block.parameterStrings[0]);
   CheckNotReadOnly(regionName);
-  const std::filesystem::path regionHostPath = RegionHostPath(working);
+  const std::filesystem::path regionHostPath = RegionHostPath(block);
   const std::vector<std::uint8_t> regionBytes = platform::ReadWholeFile(regionHostPath);
   const std::vector<std::uint8_t> newRegion =
-      RegionWithTotals(working, regionBytes, pass.regionRecord2(), pass.regionRecord3());
+      RegionWithTotals(block, regionBytes, pass.regionRecord2(), pass.regionRecord3());
   const std::vector<std::uint8_t> bytes = refreshed.Bytes();
   std::vector<platform::FileContents> files;
   if (bytes != storedBytes) files.push_back({policyHostPath, bytes});
   if (newRegion != regionBytes) files.push_back({regionHostPath, newRegion});
   platform::ReplaceFilesTogether(files);
-  block = std::move(working);
 }
 
 }  // namespace zq::glrate

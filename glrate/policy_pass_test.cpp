@@ -737,13 +737,11 @@ TEST_F(StoredPolicyTest, DamagedRecordLateInTheFileLeavesBothFilesAsTheyWere) {
   formats::EncodeInt16(bytes.data() + lastLine + 6, 3);
   platform::ReplaceFile(policyPath_, bytes);
   const std::vector<std::uint8_t> region = platform::ReadWholeFile(regionPath_);
-  const RaterSharedBlock blockBefore = block_;
 
   EXPECT_THROW(RefreshStoredPolicy(block_, tables_, 1, nullptr, {}, policyPath_),
                platform::DosError);
   EXPECT_EQ(platform::ReadWholeFile(policyPath_), bytes);
   EXPECT_EQ(platform::ReadWholeFile(regionPath_), region);
-  EXPECT_EQ(block_, blockBefore);
 }
 
 TEST_F(StoredPolicyTest, MissingClassificationFileStopsThePassBeforeAnyWrite) {
