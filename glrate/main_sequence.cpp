@@ -292,7 +292,7 @@ void RaterPass::HandOverAndChain() {
       block_.programDrive() + platform::CheckedDosName(block_.RevisionFileName(nameNumber));
   // A program that is not there fails here, before anything is handed over.
   platform::ResolveSystemProgram(program);
-  platform::HandOverBlock handed(RaterSharedBlock::EncodedSize(block_.layout));
+  platform::HandOverBlock handed(block_.EncodedBlockSize());
   block_.EncodeInto(handed.Bytes());
   std::vector<platform::HandedOverFile> files;
   if (policyFile_.IsOpen()) files.push_back({kPolicyFileNumber, &policyFile_});

@@ -525,12 +525,30 @@ void RaterSharedBlock::ForgetValuesNotCarried() {
 
 namespace {
 
-std::size_t MeasuredSize(const BlockLayout& layout) {
+// The measure reads no value, only the layout: a block of that layout at
+// hand is measured rather than an empty one made (48 KB of fresh memory).
+std::size_t MeasuredSize(const BlockLayout& layout, const RaterSharedBlock* sample) {
   Measurer m;
-  RaterSharedBlock empty;
-  empty.layout = layout;
-  VisitMembers(m, empty);
+  if (sample != nullptr && sample->layout == layout) {
+    VisitMembers(m, *sample);
+  } else {
+    RaterSharedBlock empty;
+    empty.layout = layout;
+    VisitMembers(m, empty);
+  }
   return kPreambleSize + m.size;
+}
+
+std::size_t SizeOfLayout(const BlockLayout& layout, const RaterSharedBlock* sample) {
+  // Measured once per layout, and only for a layout asked for: measuring
+  // walks a whole block.
+  static std::array<std::size_t, kBlockLayouts.size()> sizes{};
+  for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) {
+    if (kBlockLayouts[i] != layout) continue;
+    if (sizes[i] == 0) sizes[i] = MeasuredSize(layout, sample);
+    return sizes[i];
+  }
+  return MeasuredSize(layout, sample);
 }
 
 const BlockLayout* KnownLayout(std::uint16_t version) {
@@ -543,26 +561,20 @@ const BlockLayout* KnownLayout(std::uint16_t version) {
 }  // namespace
 
 std::size_t RaterSharedBlock::EncodedSize(const BlockLayout& layout) {
-  // Measured once per layout, and only for a layout asked for: measuring
-  // walks a whole block.
-  static std::array<std::size_t, kBlockLayouts.size()> sizes{};
-  for (std::size_t i = 0; i < kBlockLayouts.size(); ++i) {
-    if (kBlockLayouts[i] != layout) continue;
-    if (sizes[i] == 0) sizes[i] = MeasuredSize(layout);
-    return sizes[i];
-  }
-  return MeasuredSize(layout);
+  return SizeOfLayout(layout, nullptr);
 }
+
+std::size_t RaterSharedBlock::EncodedBlockSize() const { return SizeOfLayout(layout, this); }
 
 std::vector<std::uint8_t> RaterSharedBlock::Encode() const {
   // Zero-filled: the room behind each text and the unused rating rows stay 0.
-  std::vector<std::uint8_t> out(EncodedSize(layout));
+  std::vector<std::uint8_t> out(EncodedBlockSize());
   EncodeInto(out);
   return out;
 }
 
 void RaterSharedBlock::EncodeInto(std::span<std::uint8_t> out) const {
-  const std::size_t size = EncodedSize(layout);
+  const std::size_t size = EncodedBlockSize();
   if (out.size() != size) {
     throw DosError(dos_error::kIllegalFunctionCall,
                    "shared block room of " + std::to_string(out.size()) + " bytes, the layout takes " +
@@ -601,13 +613,13 @@ RaterSharedBlock RaterSharedBlock::Decode(std::span<const std::uint8_t> bytes,
                    "shared block version " + std::to_string(version) + ", this program reads " +
                        std::to_string(expected.version));
   }
-  const std::size_t size = EncodedSize(expected);
+  RaterSharedBlock block;
+  block.layout = expected;
+  const std::size_t size = block.EncodedBlockSize();
   if (bytes.size() != size || formats::DecodeFixed32(bytes.data() + 2) != size) {
     throw DosError(dos_error::kInputPastEnd, "shared block of " + std::to_string(bytes.size()) +
                                                  " bytes, expected " + std::to_string(size));
   }
-  RaterSharedBlock block;
-  block.layout = expected;
   Reader r(bytes.data() + kPreambleSize);
   VisitMembers(r, block);
   return block;

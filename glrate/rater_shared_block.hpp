@@ -249,7 +249,7 @@ struct RaterSharedBlock {
   // In the block's layout. A text longer than its capacity is DosError 6
   // (it would not survive).
   std::vector<std::uint8_t> Encode() const;
-  // The same into `out`, of EncodedSize(layout) zero bytes (DosError 5 for
+  // The same into `out`, of EncodedBlockSize() zero bytes (DosError 5 for
   // another size).
   void EncodeInto(std::span<std::uint8_t> out) const;
   // A block of any layout of kBlockLayouts, or only of `expected`. DosError
@@ -257,6 +257,8 @@ struct RaterSharedBlock {
   static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes);
   static RaterSharedBlock Decode(std::span<const std::uint8_t> bytes, const BlockLayout& expected);
   static std::size_t EncodedSize(const BlockLayout& layout = kGeneration18Layout);
+  // The same for this block's layout.
+  std::size_t EncodedBlockSize() const;
 
   friend bool operator==(const RaterSharedBlock&, const RaterSharedBlock&) = default;
 };
