@@ -26,7 +26,9 @@ if(ZQ_STATIC_PASSES)
 endif()
 function(zq_link_for_startup target)
   if(ZQ_STATIC_PASSES AND ZQ_CAN_LINK_STATIC_PIE)
-    target_link_options(${target} PRIVATE -static-pie)
+    # Only what the pass reaches is linked (the code is built one section a
+    # function): the program has fewer pages to relocate and fault in.
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
     if(ZQ_CAN_PACK_RELOCATIONS)
       target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
     endif()
@@ -39,7 +41,8 @@ function(zq_apply_settings target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                                           -ffp-contract=off -fno-fast-math)
+                                           -ffp-contract=off -fno-fast-math
+                                           -ffunction-sections -fdata-sections)
   if(ZQ_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
