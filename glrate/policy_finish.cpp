@@ -156,9 +156,10 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
   const std::vector<std::uint8_t> regionBytes = platform::ReadWholeFile(regionHostPath);
   const std::vector<std::uint8_t> newRegion =
       RegionWithTotals(block, regionBytes, pass.regionRecord2(), pass.regionRecord3());
-  const std::vector<std::uint8_t> bytes = refreshed.Bytes();
+  std::vector<std::uint8_t> joined;
+  const std::span<const std::uint8_t> bytes = refreshed.Bytes(joined);
   std::vector<platform::FileContents> files;
-  if (bytes != storedBytes) files.push_back({policyHostPath, bytes});
+  if (!std::ranges::equal(bytes, storedBytes)) files.push_back({policyHostPath, bytes});
   if (newRegion != regionBytes) files.push_back({regionHostPath, newRegion});
   platform::ReplaceFilesTogether(files);
 }

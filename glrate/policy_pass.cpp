@@ -68,6 +68,16 @@ std::vector<std::uint8_t> PolicyFileImage::Bytes() const {
   return bytes;
 }
 
+std::span<const std::uint8_t> PolicyFileImage::Bytes(std::vector<std::uint8_t>& room) const {
+  static_assert(sizeof(PolicyRecordBuffer) == formats::kPolicyRecordSize);
+  if (partialTail.empty()) {
+    return {reinterpret_cast<const std::uint8_t*>(records.data()),
+            records.size() * formats::kPolicyRecordSize};
+  }
+  room = Bytes();
+  return room;
+}
+
 PolicyRecordBuffer PolicyFileImage::Get(std::int64_t recordNumber) const {
   if (recordNumber < 1) {
     throw DosError(dos_error::kBadRecordNumber,

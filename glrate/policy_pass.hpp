@@ -82,6 +82,9 @@ struct PolicyFileImage {
 
   static PolicyFileImage FromBytes(std::span<const std::uint8_t> bytes);
   std::vector<std::uint8_t> Bytes() const;
+  // The same bytes without a copy where they lie in one run (no partial
+  // record follows); otherwise they are joined in `room`.
+  std::span<const std::uint8_t> Bytes(std::vector<std::uint8_t>& room) const;
   std::int64_t RecordCount() const { return static_cast<std::int64_t>(records.size()); }
   // GET: a record past the end reads as zeros; below 1 is error 63.
   formats::PolicyRecordBuffer Get(std::int64_t recordNumber) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/classification_fixture.hpp"
 #include "fixtures/policy_fixture.hpp"
 #include "formats/policy_work_file.hpp"
@@ -585,6 +587,22 @@ TEST_F(PolicyPassTest, PartialLastRecordIsIgnoredAndKept) {
   const PolicyFileImage after = pass.Refresh(PolicyFileImage::FromBytes(bytes));
   EXPECT_EQ(after.partialTail, (std::vector<std::uint8_t>{'X', 'Y', 'Z'}));
   EXPECT_EQ(formats::DecodeInt16(after.Get(1).data() + 15), stored.RecordCount());
+}
+
+TEST(PolicyFileImageTest, BytesInOneRunOrJoinedAreTheFilesBytes) {
+  std::vector<std::uint8_t> bytes(3 * formats::kPolicyRecordSize);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  for (const std::size_t tail : {0, 5}) {
+    std::vector<std::uint8_t> file = bytes;
+    file.resize(bytes.size() + tail, 0xAB);
+    const PolicyFileImage image = PolicyFileImage::FromBytes(file);
+    std::vector<std::uint8_t> room;
+    const std::span<const std::uint8_t> view = image.Bytes(room);
+    EXPECT_TRUE(std::ranges::equal(view, file)) << tail;
+    EXPECT_EQ(image.Bytes(), file);
+    // Only bytes that do not lie in one run are copied.
+    EXPECT_EQ(room.empty(), tail == 0);
+  }
 }
 
 TEST_F(PolicyPassTest, PolicyLevelStepsRunInTheirOrder) {
