@@ -16,8 +16,11 @@ std::filesystem::path TableFilePath(std::string_view programDrive, std::string_v
 
 platform::RecordFile OpenTableFile(std::string_view programDrive, std::string_view paddedName,
                                    std::size_t recordLength) {
-  return platform::RecordFile::Open(TableFilePath(programDrive, paddedName), recordLength,
-                                    platform::OpenMode::kReadOnly);
+  platform::RecordFile file = platform::RecordFile::Open(TableFilePath(programDrive, paddedName),
+                                                         recordLength, platform::OpenMode::kReadOnly);
+  // A revision's table does not change while the pass reads it.
+  file.HoldContents();
+  return file;
 }
 
 void GetTableRecord(const platform::RecordFile& file, std::int64_t recordNumber,

@@ -42,6 +42,8 @@ void RaterPass::ReadRegionFile() {
   // would mean "no stored policy", and the policy work file would go.
   platform::RecordFile file = platform::RecordFile::Open(
       platform::HostPath(dosName), formats::kRegionRecordSize, platform::OpenMode::kReadOnly);
+  // Read whole at once: the records are read here and the file closed.
+  file.HoldContents();
   if (file.RecordCount() == 0) {
     throw DosError(dos_error::kInputPastEnd, "region file holds no record: " + dosName);
   }

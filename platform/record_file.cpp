@@ -17,7 +17,9 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       recordLength_(other.recordLength_),
       writable_(other.writable_),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      held_(std::exchange(other.held_, false)),
+      contents_(std::move(other.contents_)) {}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
@@ -26,6 +28,8 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     recordLength_ = other.recordLength_;
     writable_ = other.writable_;
     path_ = std::move(other.path_);
+    held_ = std::exchange(other.held_, false);
+    contents_ = std::move(other.contents_);
   }
   return *this;
 }
@@ -80,6 +84,7 @@ void RecordFile::CheckOpen() const {
 
 std::uint64_t RecordFile::Lof() const {
   CheckOpen();
+  if (held_) return contents_.size();
   struct stat st {};
   if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "stat", path_.string());
   return static_cast<std::uint64_t>(st.st_size);
@@ -104,7 +109,14 @@ std::size_t RecordFile::ReadRecords(std::int64_t recordNumber,
   const std::size_t length = records.size();
   const off_t offset = static_cast<off_t>(recordNumber - 1) * static_cast<off_t>(recordLength_);
   std::size_t done = 0;
-  while (done < length) {
+  if (held_) {
+    const auto at = static_cast<std::uint64_t>(offset);
+    if (at < contents_.size()) {
+      done = static_cast<std::size_t>(std::min<std::uint64_t>(length, contents_.size() - at));
+      std::copy_n(contents_.begin() + static_cast<std::ptrdiff_t>(at), done, records.begin());
+    }
+  }
+  while (!held_ && done < length) {
     const ssize_t got =
         ::pread(fd_, records.data() + done, length - done, offset + static_cast<off_t>(done));
     if (got < 0) {
@@ -163,13 +175,45 @@ void RecordFile::Sync() {
   if (file_calls::Sync(fd_) != 0) ThrowErrno(errno, "sync", path_.string());
 }
 
+void RecordFile::HoldContents() {
+  CheckOpen();
+  if (writable_ || held_) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "stat", path_.string());
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kHeldBytes) return;
+  // A byte more than the size is asked for, so that one read that brings
+  // less has met the end; a file that grew since is read on to its end.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(2 * bytes.size());
+    const std::size_t asked = bytes.size() - done;
+    const ssize_t got = ::pread(fd_, bytes.data() + done, asked, static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "read", path_.string());
+    }
+    done += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < asked) break;
+  }
+  bytes.resize(done);
+  contents_ = std::move(bytes);
+  held_ = true;
+}
+
 void RecordFile::Close() {
+  held_ = false;
+  contents_ = {};
   if (fd_ >= 0) {
     const int fd = std::exchange(fd_, -1);
     if (file_calls::Close(fd) != 0 && errno != EINTR) ThrowErrno(errno, "close", path_.string());
   }
 }
 
-int RecordFile::Release() { return std::exchange(fd_, -1); }
+int RecordFile::Release() {
+  held_ = false;
+  contents_ = {};
+  return std::exchange(fd_, -1);
+}
 
 }  // namespace zq::platform

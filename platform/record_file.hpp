@@ -58,6 +58,11 @@ class RecordFile {
   void Close();
   // Gives up the descriptor without closing it (handed over to a chain).
   int Release();
+  // A file read only and small (up to kHeldBytes) is read whole, once: its
+  // records and its length then come from memory, not a call each. For a
+  // file nothing changes while it is open, as a revision's tables.
+  static constexpr std::uint64_t kHeldBytes = 1 << 20;
+  void HoldContents();
 
  private:
   void CheckOpen() const;
@@ -65,6 +70,8 @@ class RecordFile {
   std::size_t recordLength_ = 0;
   bool writable_ = false;
   std::filesystem::path path_;
+  bool held_ = false;
+  std::vector<std::uint8_t> contents_;
 };
 
 }  // namespace zq::platform

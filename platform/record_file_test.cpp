@@ -44,6 +44,42 @@ TEST(RecordFileTest, ConsecutiveRecordsInOneReadAndZerosPastTheEnd) {
   EXPECT_EQ(longer, (std::vector<std::uint8_t>{3, 30, 0, 0, 0}));
 }
 
+TEST(RecordFileTest, AHeldFileReadsAsTheFileDoes) {
+  TempDir dir;
+  // Three records of 4 bytes and a partial fourth of 2.
+  const std::vector<std::uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  ReplaceFile(dir.path() / "T", bytes, false);
+  RecordFile plain = RecordFile::Open(dir.path() / "T", 4, OpenMode::kReadOnly);
+  RecordFile held = RecordFile::Open(dir.path() / "T", 4, OpenMode::kReadOnly);
+  held.HoldContents();
+  EXPECT_EQ(held.Lof(), plain.Lof());
+  EXPECT_EQ(held.RecordCount(), 3);
+  for (const std::int64_t r : {1, 3, 4, 5, 9}) {
+    EXPECT_EQ(held.Get(r), plain.Get(r)) << r;
+    std::vector<std::uint8_t> two(8, 0xEE);
+    std::vector<std::uint8_t> twoPlain(8, 0xEE);
+    EXPECT_EQ(held.ReadRecords(r, two), plain.ReadRecords(r, twoPlain)) << r;
+    EXPECT_EQ(two, twoPlain) << r;
+  }
+  EXPECT_EQ(CodeOf([&] { held.Get(0); }), dos_error::kBadRecordNumber);
+  // The file as it was when held: a change after it is not read.
+  const std::uint8_t zeros[4] = {};
+  RecordFile::Open(dir.path() / "T", 4, OpenMode::kUpdateExisting).Put(1, zeros);
+  EXPECT_EQ(plain.Get(1), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(held.Get(1), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  // A moved file keeps what it holds; a closed one holds nothing.
+  RecordFile moved = std::move(held);
+  EXPECT_EQ(moved.Get(2), (std::vector<std::uint8_t>{5, 6, 7, 8}));
+  moved.Close();
+  EXPECT_EQ(CodeOf([&] { moved.Lof(); }), dos_error::kBadFileNumber);
+  // A file open for update is never held.
+  RecordFile update = RecordFile::Open(dir.path() / "U", 4, OpenMode::kUpdate);
+  update.HoldContents();
+  const std::uint8_t record[4] = {9, 9, 9, 9};
+  update.Put(1, record);
+  EXPECT_EQ(update.Get(1), (std::vector<std::uint8_t>{9, 9, 9, 9}));
+}
+
 TEST(RecordFileTest, ReadOnlyOpenCreatesNothing) {
   TempDir dir;
   EXPECT_EQ(CodeOf([&] { RecordFile::Open(dir.path() / "NONE", 8, OpenMode::kReadOnly); }),
