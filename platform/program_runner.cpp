@@ -177,7 +177,8 @@ bool EndsInZipArchive(int fd, std::uint64_t size, std::uint64_t imageEnd) {
 
 bool IsSystemProgram(const std::filesystem::path& hostPath) {
   if (::access(hostPath.c_str(), X_OK) != 0) return false;
-  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe by the name must not hold the open up.
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {

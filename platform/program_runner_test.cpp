@@ -1,6 +1,7 @@
 #include "platform/program_runner.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -96,6 +97,12 @@ TEST_F(RunnerTest, RefusesBadNamesMissingProgramsAndNonPrograms) {
   EXPECT_EQ(CodeOf([] { RunCommandLine("C:\\BIN\\TRICK.EXE"); }), dos_error::kFileNotFound);
   EXPECT_FALSE(IsSystemProgram(dir_.path() / "BIN" / "TRICK.EXE"));
   EXPECT_TRUE(IsSystemProgram(dir_.path() / "BIN" / "ECHO.EXE"));
+  // Neither a directory nor a pipe by a program's name is one, and the pipe
+  // is not waited on.
+  std::filesystem::create_directory(dir_.path() / "BIN" / "DIR.EXE");
+  ASSERT_EQ(::mkfifo((dir_.path() / "BIN" / "PIPE.EXE").c_str(), 0700), 0);
+  EXPECT_FALSE(IsSystemProgram(dir_.path() / "BIN" / "DIR.EXE"));
+  EXPECT_FALSE(IsSystemProgram(dir_.path() / "BIN" / "PIPE.EXE"));
 }
 
 std::vector<std::string> gArchiveArguments;
