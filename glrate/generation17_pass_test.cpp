@@ -55,7 +55,7 @@ PassRun RunBuild(const BuildSettings& build, const Damage& damage = {}) {
   platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript("\n"), ""));
   RaterPass pass(
       console,
-      [&](std::string_view, const platform::HandOverBlock& block,
+      [&](std::string_view, const std::filesystem::path&, const platform::HandOverBlock& block,
           std::span<const platform::HandedOverFile>) {
         run.chained = true;
         // As the quote program reads it: any layout it knows.

@@ -291,14 +291,14 @@ void RaterPass::HandOverAndChain() {
   const std::string program =
       block_.programDrive() + platform::CheckedDosName(block_.RevisionFileName(nameNumber));
   // A program that is not there fails here, before anything is handed over.
-  platform::ResolveSystemProgram(program);
+  const std::filesystem::path host = platform::ResolveSystemProgram(program);
   platform::HandOverBlock handed(block_.EncodedBlockSize());
   block_.EncodeInto(handed.Bytes());
   std::vector<platform::HandedOverFile> files;
   if (policyFile_.IsOpen()) files.push_back({kPolicyFileNumber, &policyFile_});
   if (multiplierFile_.IsOpen()) files.push_back({kMultiplierFileNumber, &multiplierFile_});
   console_.Finish();
-  chain_(program, handed, files);
+  chain_(program, host, handed, files);
 }
 
 int RaterMain(const BuildSettings& settings) {
@@ -315,9 +315,9 @@ int RaterMain(const BuildSettings& settings) {
   platform::Console& console = *consoleMade;
   RaterPass pass(
       console,
-      [](std::string_view program, const platform::HandOverBlock& block,
-         std::span<const platform::HandedOverFile> files) {
-        platform::ChainTo(program, block, files);
+      [](std::string_view program, const std::filesystem::path& host,
+         const platform::HandOverBlock& block, std::span<const platform::HandedOverFile> files) {
+        platform::ChainTo(program, host, block, files);
       },
       settings);
   const int status = pass.Run(/*receiveHandOver=*/true);

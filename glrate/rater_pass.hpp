@@ -24,9 +24,11 @@ namespace zq::glrate {
 
 // The chain at the end of the pass: platform::ChainTo in the program;
 // tests record what would be handed over.
-using ChainFunction =
-    std::function<void(std::string_view dosProgramPath, const platform::HandOverBlock& block,
-                       std::span<const platform::HandedOverFile> files)>;
+// The program comes as its DOS path and as the host file that
+// ResolveSystemProgram found for it.
+using ChainFunction = std::function<void(
+    std::string_view dosProgramPath, const std::filesystem::path& hostProgram,
+    const platform::HandOverBlock& block, std::span<const platform::HandedOverFile> files)>;
 
 // File numbers the chained program receives. They must not change: the
 // programs named in the revision record find the files under them.

@@ -37,6 +37,7 @@ fixtures::RegionFileContents NewYorkRegion() {
 struct Chained {
   bool called = false;
   std::string program;
+  std::filesystem::path host;
   RaterSharedBlock block;
   struct File {
     int number;
@@ -78,10 +79,12 @@ class RaterPassTest : public ::testing::Test {
         platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
     chained_ = Chained{};
     pass_ = std::make_unique<RaterPass>(
-        *console_, [this](std::string_view program, const platform::HandOverBlock& block,
+        *console_, [this](std::string_view program, const std::filesystem::path& host,
+                          const platform::HandOverBlock& block,
                           std::span<const platform::HandedOverFile> files) {
           chained_.called = true;
           chained_.program = std::string(program);
+          chained_.host = host;
           chained_.block = RaterSharedBlock::Decode(block.Bytes());
           for (const platform::HandedOverFile& f : files) {
             chained_.files.push_back({f.fileNumber, f.file->RecordLength(),
@@ -132,6 +135,7 @@ TEST_F(RaterPassTest, StoredQuoteChainsToName3WithPolicyAndMultiplierFiles) {
   EXPECT_EQ(RunPass(), platform::kExitNormal);
   ASSERT_TRUE(chained_.called);
   EXPECT_EQ(chained_.program, "C:QUOTE.EXE");
+  EXPECT_EQ(chained_.host, Host("C:\\ZQ\\QUOTE.EXE"));
   const RaterSharedBlock& b = chained_.block;
   EXPECT_EQ(b.revisionId, "GL0194");
   EXPECT_EQ(b.RevisionFileName(3), "QUOTE.EXE   ");
@@ -644,7 +648,7 @@ TEST_F(RaterPassTest, TheBuildsSettingsNameTheStepsOfTheMainSequence) {
       platform::MakeScriptBackend(platform::ParseKeyScript(""), ""));
   RaterPass pass(
       *console_,
-      [this](std::string_view, const platform::HandOverBlock&,
+      [this](std::string_view, const std::filesystem::path&, const platform::HandOverBlock&,
              std::span<const platform::HandedOverFile>) { chained_.called = true; },
       kSettingsOnlyBuild);
   EXPECT_EQ(pass.Run(), platform::kExitNormal) << pass.errorDetail();

@@ -35,7 +35,7 @@ class RatingTablesStartUpTest : public ::testing::Test {
     chained_ = false;
     pass_ = std::make_unique<RaterPass>(
         *console_,
-        [this](std::string_view, const platform::HandOverBlock& block,
+        [this](std::string_view, const std::filesystem::path&, const platform::HandOverBlock& block,
                std::span<const platform::HandedOverFile>) {
           chained_ = true;
           received_ = RaterSharedBlock::Decode(block.Bytes());

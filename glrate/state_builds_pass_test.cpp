@@ -50,8 +50,8 @@ PassRun RunBuild(const BuildSettings& build,
   platform::Console console(platform::MakeScriptBackend(platform::ParseKeyScript(keys), ""));
   RaterPass pass(
       console,
-      [&](std::string_view program, const platform::HandOverBlock& block,
-          std::span<const platform::HandedOverFile>) {
+      [&](std::string_view program, const std::filesystem::path&,
+          const platform::HandOverBlock& block, std::span<const platform::HandedOverFile>) {
         run.chained = true;
         run.program = std::string(program);
         run.block = RaterSharedBlock::Decode(block.Bytes());

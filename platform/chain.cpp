@@ -73,8 +73,11 @@ HandOverBlock::~HandOverBlock() {
 
 void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
              std::span<const HandedOverFile> files) {
-  const std::filesystem::path host = ResolveSystemProgram(dosProgramPath);
+  ChainTo(dosProgramPath, ResolveSystemProgram(dosProgramPath), block, files);
+}
 
+void ChainTo(std::string_view dosProgramPath, const std::filesystem::path& host,
+             const HandOverBlock& block, std::span<const HandedOverFile> files) {
   // The block's anonymous file is inherited by the next program.
   const int blockFd = block.Descriptor();
   for (const HandedOverFile& f : files) {

@@ -52,6 +52,10 @@ class HandOverBlock {
 // before anything is handed over when the program cannot be found.
 [[noreturn]] void ChainTo(std::string_view dosProgramPath, const HandOverBlock& block,
                           std::span<const HandedOverFile> files);
+// The same for a program ResolveSystemProgram has found already at
+// `hostProgram`: it is not looked for again.
+[[noreturn]] void ChainTo(std::string_view dosProgramPath, const std::filesystem::path& hostProgram,
+                          const HandOverBlock& block, std::span<const HandedOverFile> files);
 // The same for a block made elsewhere: it is copied into a HandOverBlock.
 [[noreturn]] void ChainTo(std::string_view dosProgramPath, std::span<const std::uint8_t> block,
                           std::span<const HandedOverFile> files);
