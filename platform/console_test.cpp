@@ -60,6 +60,20 @@ class ScopedVariable {
   bool had_ = false;
 };
 
+TEST(ConsoleTest, TheTranscriptHoldsEachRowWithoutItsBlanksAtTheEnd) {
+  const TempDir dir;
+  const std::filesystem::path transcript = dir.path() / "screens";
+  Console console(MakeScriptBackend({}, transcript.string()));
+  console.screen().Print("AB  ");
+  console.screen().Put(2, 3, 0xC9, 7);  // a frame corner, written as UTF-8
+  console.screen().Put(3, 80, 'Z', 7);
+  console.Finish();
+  std::string expected = "--- screen 1 (exit)\nAB\n  \u2554\n" + std::string(79, ' ') + "Z\n";
+  expected += std::string(22, '\n');
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(transcript);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
 TEST(ConsoleTest, AnEmptyKeysSettingTakesTheKeysFromStandardInput) {
   const TempDir dir;
   ReplaceFile(dir.path() / "keys", std::vector<std::uint8_t>{'a', 'b', '{', 'F', '1', '}'}, false);
