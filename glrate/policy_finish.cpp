@@ -137,10 +137,10 @@ void RefreshStoredPolicy(RaterSharedBlock& block, const PolicyPassTables& tables
                          platform::Screen* screen, const PolicyLevelSteps& steps,
                          const std::filesystem::path& policyHostPath) {
   const std::vector<std::uint8_t> storedBytes = platform::ReadWholeFile(policyHostPath);
-  // The block is refreshed in place, as the files are only at the end: an
+  // The block is refreshed in place; the files change only at the end. An
   // error here ends the pass (nothing in the refresh prints, so none of its
-  // errors lets the pass go on), and a half refreshed block is never handed
-  // over. A copy of the block (48 KB) would cost a pass more than its lines.
+  // errors lets the pass go on), so a half refreshed block is never handed
+  // over, and no copy of the block (48 KB, more than the lines cost) is made.
   PolicyPass pass(block, tables, handOverMode, screen, steps);
   const PolicyFileImage refreshed = pass.Refresh(PolicyFileImage::FromBytes(storedBytes));
   // Writing the files is the finish's work.
