@@ -85,8 +85,12 @@ const Cell& Screen::At(int row, int column) const {
 std::string Screen::RowText(int row) const {
   std::string out;
   out.reserve(kScreenColumns);
-  for (int c = 1; c <= kScreenColumns; ++c) AppendCp437AsUtf8(out, At(row, c).ch);
+  AppendRowText(out, row);
   return out;
+}
+
+void Screen::AppendRowText(std::string& out, int row) const {
+  for (int c = 1; c <= kScreenColumns; ++c) AppendCp437AsUtf8(out, At(row, c).ch);
 }
 
 std::vector<std::string> Screen::Text() const {

@@ -63,6 +63,8 @@ class Screen {
   // The 25 rows as UTF-8 text, each 80 characters wide.
   std::vector<std::string> Text() const;
   std::string RowText(int row) const;
+  // The same appended to `out`.
+  void AppendRowText(std::string& out, int row) const;
 
   // The function-key line of the DOS screen (KEY ON / KEY OFF).
   void SetKeyLineVisible(bool visible) { keyLine_ = visible; }

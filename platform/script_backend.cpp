@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/ascii_text.hpp"
-#include "platform/cp437.hpp"
 #include "platform/screen.hpp"
 
 namespace zq::platform {
@@ -32,12 +31,12 @@ class ScriptBackend : public ConsoleBackend {
   void Snapshot(const Screen& screen, const char* when) {
     if (transcriptPath_.empty()) return;
     std::string text = "--- screen " + std::to_string(++snapshots_) + " (" + when + ")\n";
-    // Each row as Screen::RowText gives it, its blanks at the end cut, built
-    // in one string (UTF-8 of a character above 127 holds no blank byte).
+    // Each row with its blanks at the end cut, built in one string (UTF-8 of
+    // a character above 127 holds no blank byte).
     text.reserve(text.size() + kScreenRows * (3 * kScreenColumns + 1));
     for (int r = 1; r <= kScreenRows; ++r) {
       const std::size_t start = text.size();
-      for (int c = 1; c <= kScreenColumns; ++c) AppendCp437AsUtf8(text, screen.At(r, c).ch);
+      screen.AppendRowText(text, r);
       const std::size_t last = text.find_last_not_of(kBlanks);
       text.resize(last == std::string::npos || last < start ? start : last + 1);
       text += '\n';
