@@ -1,7 +1,5 @@
 #include "formats/rating_table_io.hpp"
 
-#include <algorithm>
-
 #include "platform/dos_path.hpp"
 
 namespace zq::formats {
@@ -25,24 +23,15 @@ platform::RecordFile OpenTableFile(std::string_view programDrive, std::string_vi
 
 void GetTableRecord(const platform::RecordFile& file, std::int64_t recordNumber,
                     std::span<std::uint8_t> record) {
-  const std::size_t length = file.RecordLength();
-  // One read, no size asked first: a record the file does not hold whole
-  // is past its end.
-  const bool whole =
-      recordNumber >= 1 &&
-      (record.size() >= length
-           ? file.ReadRecords(recordNumber, record.first(length)) == length
-           : static_cast<std::uint64_t>(recordNumber) * length <= file.Lof());
-  if (!whole) {
+  // A table's file is held (OpenTableFile): its length and records come
+  // from memory.
+  const std::uint64_t length = file.RecordLength();
+  if (recordNumber < 1 || static_cast<std::uint64_t>(recordNumber) * length > file.Lof()) {
     throw DosError(dos_error::kBadRecordNumber, "Bad record number " +
                                                     std::to_string(recordNumber) + " in " +
                                                     file.Path().filename().string());
   }
-  if (record.size() >= length) {
-    std::fill(record.begin() + static_cast<std::ptrdiff_t>(length), record.end(), 0);
-  } else {
-    file.Get(recordNumber, record);
-  }
+  file.Get(recordNumber, record);
 }
 
 }  // namespace zq::formats

@@ -181,22 +181,9 @@ void RecordFile::HoldContents() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "stat", path_.string());
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kHeldBytes) return;
-  // A byte more than the size is asked for, so that one read that brings
-  // less has met the end; a file that grew since is read on to its end.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(2 * bytes.size());
-    const std::size_t asked = bytes.size() - done;
-    const ssize_t got = ::pread(fd_, bytes.data() + done, asked, static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "read", path_.string());
-    }
-    done += static_cast<std::size_t>(got);
-    if (static_cast<std::size_t>(got) < asked) break;
-  }
-  bytes.resize(done);
+  // The file as large as it was a moment ago, read as any records are.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+  bytes.resize(ReadRecords(1, bytes));
   contents_ = std::move(bytes);
   held_ = true;
 }
